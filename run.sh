@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds the program into build/ and starts it.
+set -euo pipefail
+cd "$(dirname "$0")"
+source tools/setup.sh
+
+if [ "$(id -u)" -eq 0 ]; then
+    # Qt WebEngine refuses to start as root with its sandbox on.
+    export QTWEBENGINE_DISABLE_SANDBOX=1
+fi
+if [ ! -x build/vellumar ]; then
+    echo "Built. There is no program to start yet."
+    exit 0
+fi
+exec build/vellumar "$@"

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Shared by run.sh and test.sh: installs the Debian packages that are missing, then
+# configures and builds into build/. Sourced, so it runs in the caller's shell.
+
+VELLUMAR_PACKAGES=(cmake g++ ninja-build qt6-base-dev qt6-webengine-dev libpcre2-dev xvfb xauth)
+
+vellumar_install_packages() {
+    local missing=() pkg
+    for pkg in "${VELLUMAR_PACKAGES[@]}"; do
+        dpkg -s "$pkg" >/dev/null 2>&1 || missing+=("$pkg")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+
+    local sudo=()
+    if [ "$(id -u)" -ne 0 ]; then
+        sudo=(sudo)
+    fi
+    echo "Installing: ${missing[*]}"
+    "${sudo[@]}" apt-get update -q
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+vellumar_build() {
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    cmake --build build --parallel "$(nproc)"
+}
+
+vellumar_install_packages
+vellumar_build
