@@ -1,0 +1,191 @@
+#include "testhttpserver.h"
+#include "updates/httpconnection.h"
+
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr qsizetype SmallLimit = 64 * 1024;
+
+struct Outcome
+{
+    bool bDone = false;    // exactly one signal came, and the connection then went away
+    bool bContent = false;
+    int iStatus = 0;
+    QByteArray content;
+    QString sMessage;
+};
+
+Outcome fetch(const QUrl &url, std::chrono::milliseconds timeout = 10s,
+              qsizetype maxBodyBytes = SmallLimit)
+{
+    auto *connection = new HttpConnection;
+    QPointer<HttpConnection> alive = connection;
+    Outcome outcome;
+    bool done = false;
+    QObject::connect(connection, &HttpConnection::ContentReceived,
+                     [&](HttpConnection *oSender, const QString &, int iHTTPStatus,
+                         const QByteArray &content) {
+                         outcome = {oSender == alive && !done, true, iHTTPStatus, content, {}};
+                         done = true;
+                     });
+    QObject::connect(connection, &HttpConnection::Error,
+                     [&](HttpConnection *oSender, const QString &sMessage) {
+                         outcome = {oSender == alive && !done, false, 0, {}, sMessage};
+                         done = true;
+                     });
+    connection->Send(url, timeout, maxBodyBytes);
+    // The connection cleans up after itself once its outcome is out.
+    const bool cleanedUp = QTest::qWaitFor([&] { return done && alive.isNull(); }, 20000);
+    outcome.bDone = outcome.bDone && cleanedUp;
+    return outcome;
+}
+
+QUrl at(const TestHttpServer &server, const char *path)
+{
+    return server.baseUrl().resolved(QUrl(QString::fromLatin1(path)));
+}
+
+} // namespace
+
+class TestHttpConnection : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void send_reportsStatusOrContent_data();
+    void send_reportsStatusOrContent();
+    void send_sendsNoHeadersOfItsOwn();
+    void send_followsSameSchemeRedirect();
+    void send_refusedConnection_reportsError();
+    void send_silentServer_timesOut();
+    void send_selfSignedCertificate_isRefused();
+};
+
+void TestHttpConnection::send_reportsStatusOrContent_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("reason");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("content");
+    QTest::addColumn<QByteArray>("expected");    // body delivered, or the error message
+
+    const QByteArray limit(SmallLimit, 'x');
+    // delivered
+    QTest::newRow("200 short") << 200 << QByteArray("OK") << QByteArray("1.0") << true << QByteArray("1.0");
+    QTest::newRow("204 empty") << 204 << QByteArray("No Content") << QByteArray() << true << QByteArray();
+    QTest::newRow("body at the limit") << 200 << QByteArray("OK") << limit << true << limit;
+    QTest::newRow("body over the limit is cut one byte past it")
+        << 200 << QByteArray("OK") << limit + "yyyy" << true << limit + 'y';
+    // reported as errors
+    QTest::newRow("404 with a short body")
+        << 404 << QByteArray("Not Found") << QByteArray("2.0") << false << QByteArray("404 Not Found");
+    QTest::newRow("500 with a short body")
+        << 500 << QByteArray("Internal Server Error") << QByteArray("2.0") << false
+        << QByteArray("500 Internal Server Error");
+    QTest::newRow("404 with a huge body")
+        << 404 << QByteArray("Not Found") << limit + limit << false << QByteArray("404 Not Found");
+    QTest::newRow("304 is not content")
+        << 304 << QByteArray("Not Modified") << QByteArray() << false << QByteArray("304 Not Modified");
+}
+
+void TestHttpConnection::send_reportsStatusOrContent()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, reason);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, content);
+    QFETCH(QByteArray, expected);
+
+    TestHttpServer server;
+    server.setReply("/page", {status, reason, body});
+    const Outcome outcome = fetch(at(server, "/page"));
+
+    QVERIFY(outcome.bDone);
+    QCOMPARE(outcome.bContent, content);
+    if (content) {
+        QCOMPARE(outcome.iStatus, status);
+        QCOMPARE(outcome.content.size(), expected.size());
+        QCOMPARE(outcome.content, expected);
+    } else {
+        QCOMPARE(outcome.sMessage, QString::fromUtf8(expected));
+    }
+}
+
+void TestHttpConnection::send_sendsNoHeadersOfItsOwn()
+{
+    TestHttpServer server;
+    server.setBody("/page", "1.0");
+    QVERIFY(fetch(at(server, "/page")).bDone);
+
+    QCOMPARE(server.requests().size(), 1);
+    const QByteArray head = server.requests().constFirst();
+    QVERIFY2(head.startsWith("GET /page HTTP/1.1\r\n"), head.constData());
+    // What remains is Qt's own set; nothing like a cookie, referrer or authorisation.
+    for (const char *name : {"Cookie:", "Referer:", "Authorization:", "If-Modified-Since:"})
+        QVERIFY2(!head.contains(name), head.constData());
+}
+
+void TestHttpConnection::send_followsSameSchemeRedirect()
+{
+    TestHttpServer server;
+    server.setBody("/new", "1.1");
+    const QByteArray location = at(server, "/new").toEncoded();
+    // Location comes as a header, which the server's reason line can carry along.
+    server.setReply("/old", {301, "Moved Permanently\r\nLocation: " + location, {}});
+    const Outcome outcome = fetch(at(server, "/old"));
+
+    QVERIFY(outcome.bDone);
+    QVERIFY(outcome.bContent);
+    QCOMPARE(outcome.content, QByteArray("1.1"));
+}
+
+void TestHttpConnection::send_refusedConnection_reportsError()
+{
+    // A port that was just free: nothing listens there any more.
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress::LocalHost));
+    const quint16 port = probe.serverPort();
+    probe.close();
+
+    QUrl url(QStringLiteral("http://127.0.0.1/page"));
+    url.setPort(port);
+    const Outcome outcome = fetch(url);
+
+    QVERIFY(outcome.bDone);
+    QVERIFY(!outcome.bContent);
+    QVERIFY2(outcome.sMessage.contains(u"refused", Qt::CaseInsensitive), qPrintable(outcome.sMessage));
+}
+
+void TestHttpConnection::send_silentServer_timesOut()
+{
+    TestHttpServer server;
+    server.setReply("/page", {.iStatus = 200, .reason = "OK", .body = {}, .bNeverAnswer = true});
+    const Outcome outcome = fetch(at(server, "/page"), 300ms);
+
+    QVERIFY(outcome.bDone);
+    QVERIFY(!outcome.bContent);
+    QVERIFY(!outcome.sMessage.isEmpty());
+}
+
+void TestHttpConnection::send_selfSignedCertificate_isRefused()
+{
+    TestHttpServer server(TestHttpServer::Transport::Tls);
+    server.setBody("/page", "9.9");
+    const Outcome outcome = fetch(at(server, "/page"));
+
+    QVERIFY(outcome.bDone);
+    QVERIFY(!outcome.bContent);
+    qInfo("%s", qPrintable(outcome.sMessage));
+    QVERIFY2(outcome.sMessage.contains(u"SSL", Qt::CaseInsensitive)
+                 || outcome.sMessage.contains(u"certificate", Qt::CaseInsensitive),
+             qPrintable(outcome.sMessage));
+    QCOMPARE(server.requestCount("/page"), 0);
+}
+
+QTEST_GUILESS_MAIN(TestHttpConnection)
+#include "tst_httpconnection.moc"
