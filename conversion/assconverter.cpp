@@ -1,0 +1,214 @@
+#include "assconverter.h"
+
+#include "timecode_p.h"
+
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
+
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+// The dialogue-line pattern
+//
+//     Dialogue: \d+?,(\d:\d{2}:\d{2}.\d{2}),(\d:\d{2}:\d{2}.\d{2}),.*?,\d+,\d+,\d+,.*?,(.*)
+//
+// read over UTF-8 bytes, with "." not matching a line feed, so every match lies within one
+// line and ends at its end. Two changes keep its matches on UTF-8 text exactly as they are
+// on characters while making the search linear in the text:
+// - The "." between seconds and hundredths is one byte plus the continuation bytes after
+//   it, which is one whole character in UTF-8; the other "." pieces only ever run up to an
+//   ASCII comma, and an ASCII byte never stands inside a multi-byte character.
+// - The head (event type, Layer, Start, End) can match in only one way. If the tail fails
+//   after it, it also fails after any later head in the same line, because a later head
+//   leaves it a shorter stretch of the same line to search. So instead of trying every
+//   later "Dialogue: " of the line again (quadratic in a line packed with them) the search
+//   skips to the line's end.
+constexpr char DialoguePattern[] =
+        R"(Dialogue: \d+?,)"                          // event type; Layer
+        R"((\d:\d{2}:\d{2}[^\n][\x80-\xbf]*\d{2}),)"  // Start
+        R"((\d:\d{2}:\d{2}[^\n][\x80-\xbf]*\d{2}),)"  // End
+        R"((?:)"
+        R"(.*?,\d+,\d+,\d+,.*?,(.*))"                 // Style and Name; margins; Effect; Text
+        R"(|)"
+        R"(.*(*SKIP)(*F))"                            // no match anywhere else in this line
+        R"())";
+
+constexpr int StartGroup = 1;
+constexpr int EndGroup = 2;
+constexpr int TextGroup = 3;
+
+// Qt's own switch for its regular expressions; one variable turns the JIT off for both.
+bool jitWanted()
+{
+    bool ok = false;
+    const int value = qEnvironmentVariableIntValue("QT_ENABLE_REGEXP_JIT", &ok);
+    return !ok || value != 0;
+}
+
+std::string pcre2Message(int errorCode)
+{
+    PCRE2_UCHAR buffer[256];
+    if (pcre2_get_error_message(errorCode, buffer, sizeof buffer) < 0)
+        return "error " + std::to_string(errorCode);
+    return reinterpret_cast<const char *>(buffer);
+}
+
+class DialogueLineSearch
+{
+public:
+    DialogueLineSearch()
+    {
+        std::unique_ptr<pcre2_compile_context, decltype(&pcre2_compile_context_free)> compileContext(
+                pcre2_compile_context_create(nullptr), &pcre2_compile_context_free);
+        pcre2_set_newline(compileContext.get(), PCRE2_NEWLINE_LF);
+        int errorCode = 0;
+        PCRE2_SIZE errorOffset = 0;
+        mCode = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(DialoguePattern), PCRE2_ZERO_TERMINATED,
+                              0, &errorCode, &errorOffset, compileContext.get());
+        if (!mCode)
+            throw std::logic_error("dialogue-line pattern: " + pcre2Message(errorCode));
+        // Without the JIT the interpreter still runs in linear time, only slower.
+        if (jitWanted())
+            mJit = pcre2_jit_compile(mCode, PCRE2_JIT_COMPLETE) == 0;
+
+        // The search is linear, so the engine's step and depth limits only stand between a
+        // long line and its cue; the pattern's shape is what keeps the work bounded.
+        mMatchContext = pcre2_match_context_create(nullptr);
+        pcre2_set_match_limit(mMatchContext, UINT32_MAX);
+        pcre2_set_depth_limit(mMatchContext, UINT32_MAX);
+    }
+    ~DialogueLineSearch()
+    {
+        pcre2_match_context_free(mMatchContext);
+        pcre2_code_free(mCode);
+    }
+    DialogueLineSearch(const DialogueLineSearch &) = delete;
+    DialogueLineSearch &operator=(const DialogueLineSearch &) = delete;
+
+    static const DialogueLineSearch &instance()
+    {
+        static const DialogueLineSearch search;
+        return search;
+    }
+
+    pcre2_match_data *createMatchData() const
+    {
+        return pcre2_match_data_create_from_pattern(mCode, nullptr);
+    }
+
+    // Returns false when there is no further match; throws rather than end a search early.
+    bool find(QByteArrayView subject, qsizetype offset, pcre2_match_data *matchData) const
+    {
+        const auto run = [&](uint32_t options) {
+            return pcre2_match(mCode, reinterpret_cast<PCRE2_SPTR>(subject.data()),
+                               PCRE2_SIZE(subject.size()), PCRE2_SIZE(offset), options, matchData,
+                               mMatchContext);
+        };
+        int result = run(0);
+        // The JIT's fixed stack is the one limit the interpreter does not share.
+        if (result == PCRE2_ERROR_JIT_STACKLIMIT && mJit)
+            result = run(PCRE2_NO_JIT);
+        if (result == PCRE2_ERROR_NOMATCH)
+            return false;
+        if (result < 0)
+            throw std::runtime_error("The subtitle text could not be searched for dialogue lines: "
+                                     + pcre2Message(result));
+        return true;
+    }
+
+private:
+    pcre2_code *mCode = nullptr;
+    pcre2_match_context *mMatchContext = nullptr;
+    bool mJit = false;
+};
+
+// Writes a cue text with every hard line break "\N" turned into a line feed.
+char *writeCueText(char *out, const char *text, const char *end)
+{
+    while (text != end) {
+        const void *found = std::memchr(text, '\\', size_t(end - text));
+        const char *backslash = found ? static_cast<const char *>(found) : end;
+        std::memcpy(out, text, size_t(backslash - text));
+        out += backslash - text;
+        if (backslash == end)
+            break;
+        if (backslash + 1 != end && backslash[1] == 'N') {
+            *out++ = '\n';
+            text = backslash + 2;
+        } else {
+            *out++ = '\\';
+            text = backslash + 1;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+QByteArray ConvertASSToSRT(QByteArrayView source)
+{
+    const DialogueLineSearch &search = DialogueLineSearch::instance();
+    const std::unique_ptr<pcre2_match_data, decltype(&pcre2_match_data_free)> matchData(
+            search.createMatchData(), &pcre2_match_data_free);
+    if (!matchData)
+        throw std::bad_alloc();
+    const PCRE2_SIZE *groups = pcre2_get_ovector_pointer(matchData.get());
+
+    // A cue never takes more bytes than the line it comes from: the fixed parts of a
+    // matching line (at least 42 bytes) outweigh the cue's number, time line and line feeds
+    // (at most 41 for fewer than 10^8 cues), and "\N" shrinks to one byte. So one buffer of
+    // the input's size holds the whole result; the check below only guards that reasoning.
+    QByteArray result;
+    result.resize(source.size());
+    qsizetype used = 0;
+
+    qint64 order = 0;
+    qsizetype offset = 0;
+    while (offset < source.size() && search.find(source, offset, matchData.get())) {
+        const auto group = [&](int index) {
+            return QByteArrayView(source.data() + groups[2 * index],
+                                  qsizetype(groups[2 * index + 1] - groups[2 * index]));
+        };
+        const QByteArrayView start = group(StartGroup);
+        const QByteArrayView end = group(EndGroup);
+        QByteArrayView text = group(TextGroup);
+        // "." takes a carriage return, and the text runs to the line feed: a CRLF line end
+        // would otherwise leave its carriage return at the end of the cue text.
+        while (text.endsWith('\r'))
+            text.chop(1);
+
+        const qsizetype worstCase = 1 + 2 * SRT::Detail::MaxFieldLength + 2
+                + 2 * SRT::Detail::MaxTimestampLength + 5 + 1 + text.size() + 1;
+        if (used + worstCase > result.size())
+            result.resize(std::max(used + worstCase, result.size() * 2));
+
+        char *out = result.data() + used;
+        if (order > 0)
+            *out++ = '\n';
+        out = SRT::Detail::writeNumber(out, ++order, 1);
+        *out++ = '\n';
+        out = SRT::Detail::writeTimestamp(
+                out, SRT::Detail::parseTimestamp(start.data(), start.data() + start.size()));
+        std::memcpy(out, " --> ", 5);
+        out += 5;
+        out = SRT::Detail::writeTimestamp(
+                out, SRT::Detail::parseTimestamp(end.data(), end.data() + end.size()));
+        *out++ = '\n';
+        out = writeCueText(out, text.data(), text.data() + text.size());
+        *out++ = '\n';
+        used = out - result.data();
+
+        offset = qsizetype(groups[1]);
+    }
+    result.resize(used);
+    return result;
+}
+
+QString ConvertASSToSRT(const QString &sSource)
+{
+    return QString::fromUtf8(ConvertASSToSRT(QByteArrayView(sSource.toUtf8())));
+}

@@ -1,0 +1,60 @@
+#include "srt.h"
+
+#include "timecode_p.h"
+
+namespace SRT {
+
+namespace Detail {
+
+char *writeNumber(char *out, qint64 value, int minDigits)
+{
+    quint64 magnitude = quint64(value);
+    if (value < 0) {
+        *out++ = '-';
+        magnitude = ~magnitude + 1; // also right for the most negative value
+    }
+    char digits[MaxFieldLength];
+    int count = 0;
+    do {
+        digits[count++] = char('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    for (int i = count; i < minDigits; ++i)
+        *out++ = '0';
+    while (count > 0)
+        *out++ = digits[--count];
+    return out;
+}
+
+char *writeTimestamp(char *out, const Timestamp &timestamp)
+{
+    out = writeNumber(out, timestamp.iHours, 2);
+    *out++ = ':';
+    out = writeNumber(out, timestamp.iMinutes, 2);
+    *out++ = ':';
+    out = writeNumber(out, timestamp.iSeconds, 2);
+    *out++ = ',';
+    return writeNumber(out, timestamp.iMilliseconds, 3);
+}
+
+} // namespace Detail
+
+Timestamp Timestamp::FromString(QStringView sValue)
+{
+    return Detail::parseTimestamp(sValue.utf16(), sValue.utf16() + sValue.size());
+}
+
+QString Timestamp::ToString() const
+{
+    char buffer[Detail::MaxTimestampLength];
+    const char *end = Detail::writeTimestamp(buffer, *this);
+    return QString::fromLatin1(buffer, end - buffer);
+}
+
+QString Line::ToString() const
+{
+    return QString::number(iOrder) + u'\n' + oStart.ToString() + QStringLiteral(" --> ")
+            + oEnd.ToString() + u'\n' + sText + u'\n';
+}
+
+} // namespace SRT
