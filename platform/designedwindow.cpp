@@ -1,0 +1,160 @@
+#include "platform/designedwindow.h"
+
+#include "platform/commands.h"
+
+#include <QCloseEvent>
+#include <QMenuBar>
+#include <QMetaObject>
+
+namespace Platform {
+
+QRect anchoredGeometry(const QRect &designed, const QSize &designedArea, const QSize &area,
+                       Qt::Edges anchors)
+{
+    // One axis at a time: near edge distance, extent, far edge distance.
+    auto place = [](int nearPos, int extent, int designedSpan, int span, bool toNear, bool toFar) {
+        const int farDistance = designedSpan - (nearPos + extent);
+        if (toNear && toFar)
+            return std::pair{nearPos, qMax(0, span - nearPos - farDistance)};
+        if (toFar)
+            return std::pair{span - farDistance - extent, extent};
+        return std::pair{nearPos, extent};
+    };
+    const auto [x, width] = place(designed.x(), designed.width(), designedArea.width(), area.width(),
+                                  anchors.testFlag(Qt::LeftEdge), anchors.testFlag(Qt::RightEdge));
+    const auto [y, height] = place(designed.y(), designed.height(), designedArea.height(), area.height(),
+                                   anchors.testFlag(Qt::TopEdge), anchors.testFlag(Qt::BottomEdge));
+    return {x, y, width, height};
+}
+
+class DesignedWindow::ContentArea : public QWidget
+{
+public:
+    explicit ContentArea(DesignedWindow *window)
+        : QWidget(window)
+        , mWindow(window)
+    {
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        mWindow->placeControls(size());
+    }
+
+private:
+    DesignedWindow *mWindow;
+};
+
+DesignedWindow::DesignedWindow(QWidget *parent)
+    : QMainWindow(parent)
+    , mContent(new ContentArea(this))
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    mContent->setObjectName(QStringLiteral("contentArea"));
+    setCentralWidget(mContent);
+    // Shortcuts of the shared menu items work in this window even when it shows no bar.
+    addActions(routedMenuItems());
+}
+
+DesignedWindow::~DesignedWindow() = default;
+
+QWidget *DesignedWindow::contentArea() const
+{
+    return mContent;
+}
+
+void DesignedWindow::build()
+{
+    Layout();
+    CreateControls();
+    AddMenuHandlers();
+    for (const QString &name : std::as_const(mControlOrder)) {
+        QWidget *w = mControls.value(name);
+        if (w && w->metaObject()->indexOfMethod("Event_Open()") >= 0)
+            QMetaObject::invokeMethod(w, "Event_Open", Qt::DirectConnection);
+    }
+    Event_Open();
+}
+
+void DesignedWindow::CreateControls()
+{
+    CreateControls0();
+}
+
+void DesignedWindow::AddMenuHandlers()
+{
+    bindWindowCommand(this, QStringLiteral("FileClose"), [this] { return FileClose_Action(); });
+}
+
+bool DesignedWindow::FileClose_Action()
+{
+    close();
+    return true;
+}
+
+void DesignedWindow::applyDesign(const WindowDesign &design)
+{
+    mDesign = design;
+    setWindowTitle(design.title);
+
+    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                            | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (design.minimiseButton)
+        flags |= Qt::WindowMinimizeButtonHint;
+    if (design.maximiseButton && design.resizable)
+        flags |= Qt::WindowMaximizeButtonHint;
+    if (!design.resizable)
+        flags |= Qt::MSWindowsFixedSizeDialogHint;
+    setWindowFlags(flags);
+
+    if (design.resizable) {
+        mContent->setMinimumSize(design.minimumContentSize);
+        mContent->setMaximumSize(design.maximumContentSize.boundedTo(QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX)));
+    } else {
+        mContent->setFixedSize(design.contentSize);
+    }
+    int barHeight = 0;
+    if (QWidget *bar = menuWidget())
+        barHeight = bar->heightForWidth(design.contentSize.width()) > 0
+                        ? bar->heightForWidth(design.contentSize.width())
+                        : bar->sizeHint().height();
+    resize(design.contentSize.width(), design.contentSize.height() + barHeight);
+    mContent->resize(design.contentSize);
+}
+
+void DesignedWindow::addControl(const QString &name, QWidget *control, const QRect &geometry,
+                                Qt::Edges anchors)
+{
+    Q_ASSERT(control && !mControls.contains(name));
+    control->setParent(mContent);
+    control->setObjectName(name);
+    control->setGeometry(geometry);
+    mControls.insert(name, control);
+    mControlOrder.append(name);
+    mPlacements.append({control, geometry, anchors});
+    // Until the window is shown the content area may not yet have its designed size.
+    if (mContent->size() != mDesign.contentSize && mDesign.contentSize.isValid())
+        return;
+    placeControls(mContent->size());
+}
+
+void DesignedWindow::placeControls(const QSize &area)
+{
+    if (!mDesign.contentSize.isValid())
+        return;
+    for (const Placement &p : std::as_const(mPlacements)) {
+        if (p.control)
+            p.control->setGeometry(anchoredGeometry(p.designed, mDesign.contentSize, area, p.anchors));
+    }
+}
+
+void DesignedWindow::closeEvent(QCloseEvent *event)
+{
+    QMainWindow::closeEvent(event);
+    if (event->isAccepted())
+        mClosing = true;
+}
+
+} // namespace Platform

@@ -1,0 +1,122 @@
+#ifndef PLATFORM_DESIGNEDWINDOW_H
+#define PLATFORM_DESIGNEDWINDOW_H
+
+#include <QApplication>
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+namespace Platform {
+
+// The window properties a design fixes. Sizes are of the content area: the window less
+// its menu bar, in device-independent pixels.
+struct WindowDesign
+{
+    QString title;
+    QSize contentSize;
+    QSize minimumContentSize;
+    QSize maximumContentSize{32000, 32000};
+    bool resizable = true;
+    bool minimiseButton = true;
+    bool maximiseButton = true;
+};
+
+// Where a control anchored to edges of its area goes when the area changes size: every
+// anchored edge keeps its designed distance to the area's edge; a control anchored to both
+// opposite edges stretches, one anchored to neither keeps its designed place on that axis.
+QRect anchoredGeometry(const QRect &designed, const QSize &designedArea, const QSize &area,
+                       Qt::Edges anchors);
+
+// The base of every window of the program. A concrete class calls build() at the end of its
+// constructor; build() runs the building steps in this order:
+//   Layout()          apply the window's design (applyDesign(), a menu bar if any);
+//   CreateControls()  which calls the class's own CreateControls0(): create, register
+//                     (addControl()), set up and connect each control;
+//   AddMenuHandlers() bind menu commands by item name; the default binds "FileClose" to
+//                     FileClose_Action();
+// then raises the controls' opening events (each registered control that has an invokable
+// Event_Open(), in registration order) and last the window's own Event_Open().
+// The window is built hidden; whoever made it shows it. It is deleted when it closes.
+class DesignedWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit DesignedWindow(QWidget *parent = nullptr);
+    ~DesignedWindow() override;
+
+    // Closes the window; true (handled).
+    virtual bool FileClose_Action();
+
+    // The area that holds the controls, below the menu bar.
+    QWidget *contentArea() const;
+    QSize designedContentSize() const { return mDesign.contentSize; }
+
+    // The control registered under name, or nullptr (also when it is not a T).
+    template<typename T = QWidget>
+    T *control(const QString &name) const
+    {
+        return qobject_cast<T *>(mControls.value(name).data());
+    }
+
+    // True once the window has been closed (it is then about to be deleted).
+    bool isClosing() const { return mClosing; }
+
+protected:
+    void build();
+
+    virtual void Layout() = 0;
+    virtual void CreateControls();
+    virtual void CreateControls0() = 0;
+    virtual void AddMenuHandlers();
+    virtual void Event_Open() {}
+
+    // Applies title, sizes, frame and title-bar buttons in one step. Set the menu bar first:
+    // the window's size is the content size plus the bar.
+    void applyDesign(const WindowDesign &design);
+
+    // Places control on the content area at its designed geometry (content coordinates at
+    // the designed content size), names it and registers it; it then keeps its distances
+    // to the anchored edges as the window is resized.
+    void addControl(const QString &name, QWidget *control, const QRect &geometry,
+                    Qt::Edges anchors = Qt::LeftEdge | Qt::TopEdge);
+
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    class ContentArea;
+    struct Placement
+    {
+        QPointer<QWidget> control;
+        QRect designed;
+        Qt::Edges anchors;
+    };
+
+    void placeControls(const QSize &area);
+
+    ContentArea *mContent = nullptr;
+    WindowDesign mDesign;
+    QHash<QString, QPointer<QWidget>> mControls;
+    QList<QString> mControlOrder;
+    QList<Placement> mPlacements;
+    bool mClosing = false;
+};
+
+// The open window of class W (built and not closed, shown or hidden), or nullptr.
+template<typename W>
+W *openInstance()
+{
+    const QList<QWidget *> windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows) {
+        if (auto *instance = qobject_cast<W *>(window); instance && !instance->isClosing())
+            return instance;
+    }
+    return nullptr;
+}
+
+} // namespace Platform
+
+#endif // PLATFORM_DESIGNEDWINDOW_H

@@ -1,0 +1,201 @@
+#include "platform/application.h"
+#include "platform/browser.h"
+#include "platform/deferred.h"
+#include "platform/failurereport.h"
+#include "platform/localisation.h"
+#include "platform/webhost.h"
+
+#include <QDesktopServices>
+#include <QMessageBox>
+#include <QTranslator>
+#include <QtTest>
+
+#include <stdexcept>
+
+namespace {
+
+class ThrowingObject : public QObject
+{
+public:
+    bool event(QEvent *e) override
+    {
+        if (e->type() == QEvent::User)
+            throw std::runtime_error("event handler failed");
+        return QObject::event(e);
+    }
+};
+
+struct SettingsLikeError : std::runtime_error
+{
+    using std::runtime_error::runtime_error;
+};
+
+class OneEntryTranslator : public QTranslator
+{
+public:
+    QString translate(const char *context, const char *source, const char *, int) const override
+    {
+        if (qstrcmp(context, "MavUpdates") == 0 && qstrcmp(source, "kClose") == 0)
+            return QStringLiteral("Schliessen");
+        return {};
+    }
+    bool isEmpty() const override { return false; }
+};
+
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> urls;
+
+public slots:
+    void open(const QUrl &url) { urls.append(url); }
+};
+
+} // namespace
+
+class TstFailureReport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void failures_reachReportAndProgramGoesOn_data();
+    void failures_reachReportAndProgramGoesOn();
+    void report_showsKindAndMessageInDialog();
+    void deferredCall_isDroppedWithItsContext();
+    void makerWebUrl_takesHostFromEnvironment_data();
+    void makerWebUrl_takesHostFromEnvironment();
+    void localised_fallsBackToDefault();
+    void openInBrowser_goesThroughDesktopServices();
+
+private:
+    QList<Platform::Failure> mReported;
+};
+
+void TstFailureReport::init()
+{
+    mReported.clear();
+    Platform::setFailureReporter([this](const Platform::Failure &f) { mReported.append(f); });
+}
+
+void TstFailureReport::cleanup()
+{
+    Platform::setFailureReporter({});
+    qunsetenv("VELLUMAR_WEB_BASE");
+}
+
+void TstFailureReport::failures_reachReportAndProgramGoesOn_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("event handler")  << "event" << "std::runtime_error" << "event handler failed";
+    QTest::newRow("deferred call")  << "deferred" << "(anonymous namespace)::SettingsLikeError" << "bad settings";
+    QTest::newRow("not a std::exception") << "int" << "unknown exception" << "";
+}
+
+void TstFailureReport::failures_reachReportAndProgramGoesOn()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+
+    ThrowingObject thrower;
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("^Unhandled")));
+    if (source == QLatin1String("event"))
+        QCoreApplication::postEvent(&thrower, new QEvent(QEvent::User));
+    else if (source == QLatin1String("deferred"))
+        Platform::callLater(0, &thrower, [] { throw SettingsLikeError("bad settings"); });
+    else
+        Platform::callLater(5, &thrower, [] { throw 42; });
+    bool laterRan = false;
+    Platform::callLater(20, &thrower, [&] { laterRan = true; });
+
+    QTRY_VERIFY(laterRan);
+    QCOMPARE(mReported.size(), 1);
+    QCOMPARE(mReported.first().kind, kind);
+    QCOMPARE(mReported.first().message, message);
+}
+
+void TstFailureReport::report_showsKindAndMessageInDialog()
+{
+    Platform::setFailureReporter({});
+    QString shownKind, shownMessage;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        shownKind = box->text();
+        shownMessage = box->informativeText();
+        box->accept();
+    });
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("^Unhandled")));
+    Platform::reportFailure(std::make_exception_ptr(std::invalid_argument("file is not JSON")));
+    QCOMPARE(shownKind, QStringLiteral("std::invalid_argument"));
+    QCOMPARE(shownMessage, QStringLiteral("file is not JSON"));
+}
+
+void TstFailureReport::deferredCall_isDroppedWithItsContext()
+{
+    bool ran = false;
+    auto *context = new QObject;
+    Platform::callLater(0, context, [&] { ran = true; });
+    delete context;
+    QTest::qWait(20);
+    QVERIFY(!ran);
+}
+
+void TstFailureReport::makerWebUrl_takesHostFromEnvironment_data()
+{
+    QTest::addColumn<QString>("environment");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("built-in host")    << "" << "/donate" << "https://vellumar.invalid/donate";
+    QTest::newRow("local server")     << "http://127.0.0.1:8123" << "/Vellumar/changelog.html" << "http://127.0.0.1:8123/Vellumar/changelog.html";
+    QTest::newRow("path replaced")    << "https://example.org/old/" << "/Vellumar/" << "https://example.org/Vellumar/";
+    QTest::newRow("no scheme ignored") << "127.0.0.1:8123" << "/donate" << "https://vellumar.invalid/donate";
+}
+
+void TstFailureReport::makerWebUrl_takesHostFromEnvironment()
+{
+    QFETCH(QString, environment);
+    QFETCH(QString, path);
+    QFETCH(QString, expected);
+    if (!environment.isEmpty())
+        qputenv("VELLUMAR_WEB_BASE", environment.toUtf8());
+    if (expected.contains(u"vellumar.invalid") && !environment.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Ignoring VELLUMAR_WEB_BASE")));
+    QCOMPARE(Platform::makerWebUrl(path), QUrl(expected));
+}
+
+void TstFailureReport::localised_fallsBackToDefault()
+{
+    QCOMPARE(Platform::localised(QStringLiteral("MavUpdates.kClose"), QStringLiteral("Close")), QStringLiteral("Close"));
+    OneEntryTranslator translator;
+    QCoreApplication::installTranslator(&translator);
+    QCOMPARE(Platform::localised(QStringLiteral("MavUpdates.kClose"), QStringLiteral("Close")), QStringLiteral("Schliessen"));
+    QCOMPARE(Platform::localised(QStringLiteral("MavUpdates.Other"), QStringLiteral("Other")), QStringLiteral("Other"));
+    QCoreApplication::removeTranslator(&translator);
+}
+
+void TstFailureReport::openInBrowser_goesThroughDesktopServices()
+{
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+    Platform::openInBrowser(QUrl(QStringLiteral("https://vellumar.invalid/donate")));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    QCOMPARE(catcher.urls, QList<QUrl>{QUrl(QStringLiteral("https://vellumar.invalid/donate"))});
+}
+
+int main(int argc, char **argv)
+{
+    Platform::Application app(argc, argv);
+    TstFailureReport test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_failurereport.moc"
