@@ -4,7 +4,6 @@
 
 #include <QCloseEvent>
 #include <QMenuBar>
-#include <QMetaObject>
 
 namespace Platform {
 
@@ -70,11 +69,6 @@ void DesignedWindow::build()
     Layout();
     CreateControls();
     AddMenuHandlers();
-    for (const QString &name : std::as_const(mControlOrder)) {
-        QWidget *w = mControls.value(name);
-        if (w && w->metaObject()->indexOfMethod("Event_Open()") >= 0)
-            QMetaObject::invokeMethod(w, "Event_Open", Qt::DirectConnection);
-    }
     Event_Open();
 }
 
@@ -132,7 +126,6 @@ void DesignedWindow::addControl(const QString &name, QWidget *control, const QRe
     control->setObjectName(name);
     control->setGeometry(geometry);
     mControls.insert(name, control);
-    mControlOrder.append(name);
     mPlacements.append({control, geometry, anchors});
     // Until the window is shown the content area may not yet have its designed size.
     if (mContent->size() != mDesign.contentSize && mDesign.contentSize.isValid())

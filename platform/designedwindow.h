@@ -37,8 +37,8 @@ QRect anchoredGeometry(const QRect &designed, const QSize &designedArea, const Q
 //                     (addControl()), set up and connect each control;
 //   AddMenuHandlers() bind menu commands by item name; the default binds "FileClose" to
 //                     FileClose_Action();
-// then raises the controls' opening events (each registered control that has an invokable
-// Event_Open(), in registration order) and last the window's own Event_Open().
+// and last the window's own opening event, Event_Open(). Controls raise their own opening
+// events when they are first shown.
 // The window is built hidden; whoever made it shows it. It is deleted when it closes.
 class DesignedWindow : public QMainWindow
 {
@@ -100,7 +100,6 @@ private:
     ContentArea *mContent = nullptr;
     WindowDesign mDesign;
     QHash<QString, QPointer<QWidget>> mControls;
-    QList<QString> mControlOrder;
     QList<Placement> mPlacements;
     bool mClosing = false;
 };

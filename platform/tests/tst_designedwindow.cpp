@@ -7,21 +7,6 @@
 
 namespace {
 
-class OpeningControl : public QLabel
-{
-    Q_OBJECT
-
-public:
-    explicit OpeningControl(QStringList *trail)
-        : mTrail(trail)
-    {
-    }
-    Q_INVOKABLE void Event_Open() { mTrail->append(objectName()); }
-
-private:
-    QStringList *mTrail;
-};
-
 // The main window's shape: one control filling the content area but for 20 on every side.
 class MarginWindow : public Platform::DesignedWindow
 {
@@ -44,13 +29,18 @@ protected:
     }
     void CreateControls0() override
     {
-        addControl(QStringLiteral("ctlFill"), new OpeningControl(&trail), {20, 20, 272, 260},
+        addControl(QStringLiteral("ctlFill"), new QLabel, {20, 20, 272, 260},
                    Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge);
         addControl(QStringLiteral("btnCorner"), new QPushButton, {232, 250, 60, 30},
                    Qt::RightEdge | Qt::BottomEdge);
-        addControl(QStringLiteral("ctlSecond"), new OpeningControl(&trail), {0, 0, 10, 10});
+        addControl(QStringLiteral("ctlSecond"), new QLabel, {0, 0, 10, 10});
     }
-    void Event_Open() override { trail.append(QStringLiteral("window")); }
+    void Event_Open() override
+    {
+        // The controls exist before the window opens.
+        if (control(QStringLiteral("ctlSecond")))
+            trail.append(QStringLiteral("window"));
+    }
 
 private:
     bool mResizable;
@@ -80,7 +70,7 @@ private slots:
     void anchoredGeometry_keepsAnchoredDistances();
     void resize_keepsMarginsAndMinimum_data();
     void resize_keepsMarginsAndMinimum();
-    void build_registersControlsAndRaisesOpeningEvents();
+    void build_registersControlsThenOpensWindow();
     void openInstance_findsBuiltWindowUntilClosed();
     void fixedWindow_cannotBeResized();
 };
@@ -153,13 +143,13 @@ void TstDesignedWindow::resize_keepsMarginsAndMinimum()
     QCOMPARE(w->control(QStringLiteral("btnCorner"))->geometry(), corner);
 }
 
-void TstDesignedWindow::build_registersControlsAndRaisesOpeningEvents()
+void TstDesignedWindow::build_registersControlsThenOpensWindow()
 {
     auto *w = new MarginWindow;
     QVERIFY(!w->isVisible());
     QCOMPARE(w->windowTitle(), QStringLiteral("Margins"));
-    QCOMPARE(w->trail, (QStringList{"ctlFill", "ctlSecond", "window"}));
-    QVERIFY(w->control<OpeningControl>(QStringLiteral("ctlFill")));
+    QCOMPARE(w->trail, QStringList{"window"});
+    QVERIFY(w->control<QLabel>(QStringLiteral("ctlFill")));
     QCOMPARE(w->control<QPushButton>(QStringLiteral("ctlFill")), nullptr);
     QCOMPARE(w->control(QStringLiteral("missing")), nullptr);
     QCOMPARE(w->control(QStringLiteral("btnCorner"))->parentWidget(), w->contentArea());

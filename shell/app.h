@@ -1,0 +1,65 @@
+#ifndef VELLUMAR_SHELL_APP_H
+#define VELLUMAR_SHELL_APP_H
+
+#include "platform/application.h"
+
+class mbMain;
+QT_BEGIN_NAMESPACE
+class QAction;
+QT_END_NAMESPACE
+
+// The application object: exactly one per run, made by CreateAppObject() and reached
+// everywhere through GetApp().
+//
+// Version data: QCoreApplication::applicationVersion() is the version text "1.0" (what the
+// update check compares and the About window shows); GetApp()->NonReleaseVersion() is the
+// build number 1; GetApp()->PackageInfo() is the product name "Vellumar", which is also
+// QCoreApplication::applicationName().
+class App : public Platform::Application
+{
+    Q_OBJECT
+
+public:
+    App(int &argc, char **argv);
+    ~App() override;
+
+    int MajorVersion() const { return 1; }
+    int MinorVersion() const { return 0; }
+    int BugVersion() const { return 0; }
+    int NonReleaseVersion() const { return 1; }
+    int StageCode() const { return 0; }
+    QString LongVersion() const;
+    QString PackageInfo() const;
+
+    // The application's menu bar: the shared mbMain.
+    mbMain *MenuBar() const { return mMenuBar; }
+    void SetMenuBar(mbMain *bar) { mMenuBar = bar; }
+
+    // Raised once each when the event loop has started, the opening event first.
+    virtual void Event_Open();
+    virtual void Event_NewDocument();
+
+    // Menu commands; true when handled.
+    virtual bool FileOpen_Action();
+    virtual bool HelpAbout_Action();
+    virtual bool HelpCheckforUpdates_Action();
+    virtual bool HelpDonate_Action();
+
+private:
+    mbMain *mMenuBar = nullptr;
+};
+
+// The one application object.
+App *GetApp();
+
+// Start-up, in the order main() runs it. RunApplication() returns the exit code.
+int RunApplication(int &argc, char **argv);
+void InitApplication(int &argc, char **argv);
+void InitProjectModules();
+void CreateAppObject(int &argc, char **argv);
+void AddAppMenuHandlers();
+
+// The File menu's exit item in the application's menu bar, or nullptr once removed.
+QAction *GetFileQuitItem();
+
+#endif // VELLUMAR_SHELL_APP_H
