@@ -126,7 +126,7 @@ void DesignedWindow::addControl(const QString &name, QWidget *control, const QRe
     control->setObjectName(name);
     control->setGeometry(geometry);
     mControls.insert(name, control);
-    mPlacements.append({control, geometry, anchors});
+    mPlacements.append({control, geometry, anchors, QRect()});
     // Until the window is shown the content area may not yet have its designed size.
     if (mContent->size() != mDesign.contentSize && mDesign.contentSize.isValid())
         return;
@@ -137,9 +137,18 @@ void DesignedWindow::placeControls(const QSize &area)
 {
     if (!mDesign.contentSize.isValid())
         return;
-    for (const Placement &p : std::as_const(mPlacements)) {
-        if (p.control)
-            p.control->setGeometry(anchoredGeometry(p.designed, mDesign.contentSize, area, p.anchors));
+    for (Placement &p : mPlacements) {
+        if (!p.control)
+            continue;
+        // A control that moved its own edges since it was placed (a WindowsButton does when
+        // it opens) keeps that change: its design follows it.
+        if (p.placed.isValid() && p.control->geometry() != p.placed) {
+            const QRect now = p.control->geometry();
+            p.designed.adjust(now.left() - p.placed.left(), now.top() - p.placed.top(),
+                              now.right() - p.placed.right(), now.bottom() - p.placed.bottom());
+        }
+        p.placed = anchoredGeometry(p.designed, mDesign.contentSize, area, p.anchors);
+        p.control->setGeometry(p.placed);
     }
 }
 

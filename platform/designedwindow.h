@@ -93,6 +93,7 @@ private:
         QPointer<QWidget> control;
         QRect designed;
         Qt::Edges anchors;
+        QRect placed; // where placeControls() last put it
     };
 
     void placeControls(const QSize &area);

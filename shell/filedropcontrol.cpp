@@ -80,6 +80,7 @@ void FileDropControl::MarchHandler()
 
 void FileDropControl::Event_Open()
 {
+    mbOpened = true;
     setAcceptDrops(true);
     if (isSignalConnected(QMetaMethod::fromSignal(&FileDropControl::Open)))
         emit Open();
@@ -115,10 +116,8 @@ void FileDropControl::Event_MouseExit()
 void FileDropControl::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (!mbOpened) {
-        mbOpened = true;
+    if (!mbOpened)
         Event_Open();
-    }
 }
 
 void FileDropControl::dragEnterEvent(QDragEnterEvent *event)

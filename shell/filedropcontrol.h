@@ -38,7 +38,8 @@ signals:
     void Open();
 
 protected:
-    // Handlers of the control's own events; a subclass may replace them.
+    // Handlers of the control's own events; a subclass may replace them. The control
+    // opens when it is first shown.
     virtual void Event_Open();
     virtual bool Event_DragEnter(); // true refuses the drag
     virtual void Event_DragExit();

@@ -20,14 +20,13 @@ void WindowsButton::showEvent(QShowEvent *event)
 {
     QPushButton::showEvent(event);
     // A button opens once; showing its window again, or resizing it, leaves it be.
-    if (!mbOpened) {
-        mbOpened = true;
+    if (!mbOpened)
         Event_Open();
-    }
 }
 
 void WindowsButton::Event_Open()
 {
+    mbOpened = true;
     resize(width(), OpenedHeight);
     move(x(), y() - 1);
     if (isSignalConnected(QMetaMethod::fromSignal(&WindowsButton::Open)))

@@ -1,10 +1,33 @@
 #include "shell/windowsbutton.h"
 
+#include "platform/designedwindow.h"
+
 #include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// The update window's shape: two buttons anchored to the right and bottom edges.
+class ButtonWindow : public Platform::DesignedWindow
+{
+public:
+    ButtonWindow() { build(); }
+    WindowsButton *ok() const { return control<WindowsButton>(u"btnOK"_s); }
+    WindowsButton *close() const { return control<WindowsButton>(u"btnClose"_s); }
+
+protected:
+    void Layout() override { applyDesign({u"Buttons"_s, {660, 380}, {660, 300}}); }
+    void CreateControls0() override
+    {
+        addControl(u"btnClose"_s, new WindowsButton(u"Close"_s), {428, 340, 80, 20}, Qt::RightEdge | Qt::BottomEdge);
+        addControl(u"btnOK"_s, new WindowsButton(u"OK"_s), {520, 340, 120, 20}, Qt::RightEdge | Qt::BottomEdge);
+    }
+};
+
+} // namespace
 
 class TestWindowsButton : public QObject
 {
@@ -14,6 +37,7 @@ private slots:
     void opening_growsTo24AndMovesUpOnce_data();
     void opening_growsTo24AndMovesUpOnce();
     void opening_withoutHandler_onlyAdjusts();
+    void designedWindow_opensButtonsOnceAndResizeKeepsThem();
 };
 
 void TestWindowsButton::opening_growsTo24AndMovesUpOnce_data()
@@ -62,6 +86,22 @@ void TestWindowsButton::opening_withoutHandler_onlyAdjusts()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QCOMPARE(button->geometry(), QRect(520, 339, 120, 24));
+}
+
+void TestWindowsButton::designedWindow_opensButtonsOnceAndResizeKeepsThem()
+{
+    auto *window = new ButtonWindow; // deletes itself when closed
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QCOMPARE(window->ok()->geometry(), QRect(520, 339, 120, 24));
+    QCOMPARE(window->close()->geometry(), QRect(428, 339, 80, 24));
+
+    // Growing the window moves the buttons with the right and bottom edges; they stay
+    // 24 high and are not moved up again.
+    window->resize(window->width() + 100, window->height() + 50);
+    QTRY_COMPARE(window->ok()->geometry(), QRect(620, 389, 120, 24));
+    QCOMPARE(window->close()->geometry(), QRect(528, 389, 80, 24));
+    window->close();
 }
 
 QTEST_MAIN(TestWindowsButton)
