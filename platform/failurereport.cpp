@@ -2,7 +2,7 @@
 
 #include "platform/application.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QMessageBox>
 #include <QDebug>
 
@@ -41,7 +41,7 @@ QString className(const std::type_info &type)
 
 void showFailureDialog(const Failure &failure)
 {
-    QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(), failure.kind);
+    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), failure.kind);
     box.setInformativeText(failure.message);
     box.exec();
 }
@@ -65,7 +65,7 @@ void reportFailure(std::exception_ptr failure)
     qCritical().noquote() << "Unhandled" << described.kind << ":" << described.message;
     if (const FailureReporter &reporter = currentReporter())
         reporter(described);
-    else
+    else if (qobject_cast<QApplication *>(QCoreApplication::instance()))
         showFailureDialog(described);
 }
 

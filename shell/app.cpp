@@ -5,9 +5,14 @@
 #include "platform/deferred.h"
 #include "platform/failurereport.h"
 #include "platform/webhost.h"
+#include "platform/menuitems.h"
+#include "settings/mavsettings.h"
 #include "shell/mbmain.h"
+#include "shell/windropfiles.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFileInfo>
 
 #include <memory>
 
@@ -17,13 +22,14 @@ std::unique_ptr<App> theApp;
 
 } // namespace
 
+IOError::IOError(const QString &message)
+    : std::runtime_error(message.toStdString())
+{
+}
+
 App::App(int &argc, char **argv)
     : Platform::Application(argc, argv)
 {
-    // The platform's two launch events, once each, as soon as the event loop runs. Two
-    // calls, so a failed opening still leaves a window to open.
-    Platform::callLater(0, this, [this] { Event_Open(); });
-    Platform::callLater(0, this, [this] { Event_NewDocument(); });
 }
 
 App::~App() = default;
@@ -40,10 +46,22 @@ QString App::PackageInfo() const
 
 void App::Event_Open()
 {
+    const QString folder = AppDataFolder();
+    if (!QFileInfo(folder).isDir()) {
+        if (folder.isEmpty() || !QDir().mkpath(folder)) {
+            throw IOError(QStringLiteral("The folder for the settings could not be created: %1")
+                              .arg(folder.isEmpty() ? QStringLiteral("this user has no application data folder")
+                                                    : QDir::toNativeSeparators(folder)));
+        }
+    }
+    MavSettings::LoadSettings();
+    if (QAction *quit = GetFileQuitItem())
+        Platform::removeMenuItem(quit);
 }
 
 void App::Event_NewDocument()
 {
+    (new winDropFiles)->show();
 }
 
 bool App::FileOpen_Action()
@@ -103,6 +121,12 @@ void InitProjectModules()
 
 void InitApplication(int &argc, char **argv)
 {
+    // High resolution is Qt 6's own. The dark appearance follows the system: Qt does that
+    // by itself on Linux and macOS; on Windows it needs the platform option.
+#ifdef Q_OS_WIN
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "windows:darkmode=2");
+#endif
     InitProjectModules();
     CreateAppObject(argc, argv);
     AddAppMenuHandlers();
@@ -110,6 +134,19 @@ void InitApplication(int &argc, char **argv)
 
 int RunApplication(int &argc, char **argv)
 {
-    InitApplication(argc, argv);
-    return QCoreApplication::exec();
+    try {
+        InitApplication(argc, argv);
+    } catch (...) {
+        // The event loop never starts; the report is all the user gets.
+        Platform::reportFailure(std::current_exception());
+        return EXIT_FAILURE;
+    }
+    App *app = GetApp();
+    // The launch events, once each, as soon as the event loop runs; two calls, so that
+    // a failed opening still leaves the new document to open.
+    Platform::callLater(0, app, [app] { app->Event_Open(); });
+    Platform::callLater(0, app, [app] { app->Event_NewDocument(); });
+    const int exitCode = QCoreApplication::exec();
+    theApp.reset();
+    return exitCode;
 }

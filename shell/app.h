@@ -3,6 +3,8 @@
 
 #include "platform/application.h"
 
+#include <stdexcept>
+
 class mbMain;
 QT_BEGIN_NAMESPACE
 class QAction;
@@ -47,6 +49,13 @@ public:
 
 private:
     mbMain *mMenuBar = nullptr;
+};
+
+// A file or folder operation of the start-up that failed; what() names it and why.
+class IOError : public std::runtime_error
+{
+public:
+    explicit IOError(const QString &message);
 };
 
 // The one application object.
