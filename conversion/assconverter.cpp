@@ -158,10 +158,12 @@ QByteArray ConvertASSToSRT(QByteArrayView source)
         throw std::bad_alloc();
     const PCRE2_SIZE *groups = pcre2_get_ovector_pointer(matchData.get());
 
-    // A cue never takes more bytes than the line it comes from: the fixed parts of a
-    // matching line (at least 42 bytes) outweigh the cue's number, time line and line feeds
-    // (at most 41 for fewer than 10^8 cues), and "\N" shrinks to one byte. So one buffer of
-    // the input's size holds the whole result; the check below only guards that reasoning.
+    // A cue hardly ever takes more bytes than the line it comes from: the fixed parts of a
+    // matching line (at least 42 bytes and its line feed) outweigh the cue's number, time
+    // line and line feeds (33 bytes and the number's digits; 4 more when a digit stands
+    // between seconds and hundredths), and "\N" shrinks to one byte. So one buffer of the
+    // input's size nearly always holds the whole result, and the file is not copied while
+    // it grows; the check below grows it for the rare text that needs more.
     QByteArray result;
     result.resize(source.size());
     qsizetype used = 0;

@@ -28,6 +28,24 @@ char *writeNumber(char *out, qint64 value, int minDigits)
 
 char *writeTimestamp(char *out, const Timestamp &timestamp)
 {
+    const auto inRange = [](qint64 value, qint64 limit) { return value >= 0 && value < limit; };
+    if (inRange(timestamp.iHours, 100) && inRange(timestamp.iMinutes, 100) && inRange(timestamp.iSeconds, 100)
+        && inRange(timestamp.iMilliseconds, 1000)) {
+        // Every time code of a dialogue line in its usual form: fixed width, no padding logic.
+        const auto twoDigits = [&out](qint64 value) {
+            *out++ = char('0' + value / 10);
+            *out++ = char('0' + value % 10);
+        };
+        twoDigits(timestamp.iHours);
+        *out++ = ':';
+        twoDigits(timestamp.iMinutes);
+        *out++ = ':';
+        twoDigits(timestamp.iSeconds);
+        *out++ = ',';
+        *out++ = char('0' + timestamp.iMilliseconds / 100);
+        twoDigits(timestamp.iMilliseconds % 100);
+        return out;
+    }
     out = writeNumber(out, timestamp.iHours, 2);
     *out++ = ':';
     out = writeNumber(out, timestamp.iMinutes, 2);

@@ -65,6 +65,20 @@ Timestamp parseTimestamp(const Char *begin, const Char *end)
     if (begin == end)
         return result;
 
+    // The form that nearly every dialogue line has, "h:mm:ss.hh", read without the general
+    // rules below; it gives the same fields they would.
+    if (end - begin == 10 && begin[1] == Char(':') && begin[4] == Char(':') && begin[7] == Char('.')
+        && isAsciiDigit(begin[0]) && isAsciiDigit(begin[2]) && isAsciiDigit(begin[3])
+        && isAsciiDigit(begin[5]) && isAsciiDigit(begin[6]) && isAsciiDigit(begin[8])
+        && isAsciiDigit(begin[9])) {
+        const auto digits = [begin](int at) { return qint64(begin[at] - Char('0')); };
+        result.iHours = digits(0);
+        result.iMinutes = digits(2) * 10 + digits(3);
+        result.iSeconds = digits(5) * 10 + digits(6);
+        result.iMilliseconds = (digits(8) * 10 + digits(9)) * 10;
+        return result;
+    }
+
     // Parts are split at ":"; the last is the seconds part, the two before it minutes and
     // hours, and anything further to the left is ignored.
     const auto partStart = [begin](const Char *partEnd) {

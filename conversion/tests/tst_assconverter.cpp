@@ -1,3 +1,4 @@
+#include "assgenerator.h"
 #include "conversion/assconverter.h"
 #include "conversion/srt.h"
 
@@ -52,6 +53,8 @@ private slots:
     void convert_keepsLegacyBytes();
     void convert_keepsCuesAfterHostileLines_data();
     void convert_keepsCuesAfterHostileLines();
+    void convert_matchesPlainPattern_data();
+    void convert_matchesPlainPattern();
 };
 
 void TestAssConverter::convert_givesGoldenOutput_data()
@@ -189,6 +192,30 @@ void TestAssConverter::convert_keepsCuesAfterHostileLines()
 
     const QByteArray cue("Dialogue: 0,0:00:09.00,0:00:10.00,Default,,0,0,0,,after\n");
     QCOMPARE(ConvertASSToSRT(QByteArrayView(hostile + cue)), QByteArray("1\n00:00:09,000 --> 00:00:10,000\nafter\n"));
+}
+
+void TestAssConverter::convert_matchesPlainPattern_data()
+{
+    using AssGenerator::HostileShape;
+    QTest::addColumn<QByteArray>("source");
+
+    QTest::newRow("generated script") << AssGenerator::realisticScript(2 << 20, 1);
+    QTest::newRow("another generated script") << AssGenerator::realisticScript(1 << 20, 2);
+    // small enough for the plain pattern's quadratic search
+    const QByteArray cue("Dialogue: 0,0:00:09.00,0:00:10.00,Default,,0,0,0,,after\n");
+    QTest::newRow("heads without margins") << cue + AssGenerator::hostileLine(HostileShape::HeadsWithoutMargins, 20000) + cue;
+    QTest::newRow("heads with margins, no effect")
+            << cue + AssGenerator::hostileLine(HostileShape::HeadsWithMarginsNoEffect, 20000) + cue;
+}
+
+void TestAssConverter::convert_matchesPlainPattern()
+{
+    QFETCH(QByteArray, source);
+
+    const QByteArray srt = ConvertASSToSRT(QByteArrayView(source));
+    QVERIFY(!srt.isEmpty());
+    QCOMPARE(QString::fromUtf8(srt), referenceConversion(QString::fromUtf8(source)));
+    QCOMPARE(ConvertASSToSRT(QByteArrayView(withCrLf(source))), srt);
 }
 
 QTEST_APPLESS_MAIN(TestAssConverter)
