@@ -7,6 +7,8 @@
 #include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
+#include <QPointer>
 
 namespace {
 
@@ -69,7 +71,7 @@ void TestHttpServer::setReply(const QByteArray &path, const Reply &reply)
 
 void TestHttpServer::setBody(const QByteArray &path, const QByteArray &body)
 {
-    setReply(path, Reply{.iStatus = 200, .reason = "OK", .body = body, .bNeverAnswer = false});
+    setReply(path, Reply{.iStatus = 200, .reason = "OK", .body = body, .bNeverAnswer = false, .iDelayMs = 0});
 }
 
 int TestHttpServer::requestCount(const QByteArray &path) const
@@ -101,11 +103,15 @@ void TestHttpServer::serve(QTcpSocket *socket)
         if (reply.bNeverAnswer)
             return;
 
-        QByteArray response = "HTTP/1.1 " + QByteArray::number(reply.iStatus) + ' ' + reply.reason
-            + "\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: "
-            + QByteArray::number(reply.body.size()) + "\r\nConnection: close\r\n\r\n";
-        socket->write(response);
-        socket->write(reply.body);
-        socket->disconnectFromHost();
+        const QByteArray response = "HTTP/1.1 " + QByteArray::number(reply.iStatus) + ' '
+            + reply.reason + "\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: "
+            + QByteArray::number(reply.body.size()) + "\r\nConnection: close\r\n\r\n" + reply.body;
+        QPointer<QTcpSocket> target = socket;
+        QTimer::singleShot(reply.iDelayMs, this, [target, response] {
+            if (!target)
+                return;
+            target->write(response);
+            target->disconnectFromHost();
+        });
     });
 }

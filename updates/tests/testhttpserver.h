@@ -26,6 +26,7 @@ public:
         QByteArray reason = "OK";
         QByteArray body;
         bool bNeverAnswer = false;    // keeps the connection open and silent
+        int iDelayMs = 0;             // answers this much later
     };
 
     enum class Transport { Plain, Tls };
@@ -43,6 +44,7 @@ public:
     // The raw request heads received so far, in order.
     QList<QByteArray> requests() const { return mRequests; }
     int requestCount(const QByteArray &path) const;
+    void clearRequests() { mRequests.clear(); }
 
 private:
     void serve(QTcpSocket *socket);

@@ -164,7 +164,7 @@ void TestHttpConnection::send_refusedConnection_reportsError()
 void TestHttpConnection::send_silentServer_timesOut()
 {
     TestHttpServer server;
-    server.setReply("/page", {.iStatus = 200, .reason = "OK", .body = {}, .bNeverAnswer = true});
+    server.setReply("/page", {.iStatus = 200, .reason = "OK", .body = {}, .bNeverAnswer = true, .iDelayMs = 0});
     const Outcome outcome = fetch(at(server, "/page"), 300ms);
 
     QVERIFY(outcome.bDone);

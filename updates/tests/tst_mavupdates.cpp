@@ -1,0 +1,480 @@
+#include "testhttpserver.h"
+#include "updates/htmlview.h"
+#include "updates/mavupdates.h"
+#include "updates/updatereply.h"
+
+#include "platform/application.h"
+#include "platform/commands.h"
+#include "platform/failurereport.h"
+#include "settings/mavsettings.h"
+#include "shell/windowsbutton.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QFile>
+#include <QLabel>
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+const QByteArray ChangeLog = "/Vellumar/changelog.html";
+const QString Newer;    // expected explanation of a check that finds a newer version
+const QString Latest = QStringLiteral("This software is the latest version.");
+const QString Unexpected = QStringLiteral("Response from server was not the expected data.");
+const QString Explanation1_0 = QStringLiteral(
+    "You have version 1.0. Would you like to open the website to download the update?");
+
+QByteArray page(const QByteArray &labels)
+{
+    return "<html><body><h1>Change log</h1>" + labels + "<p>Fixes.</p></body></html>";
+}
+
+QList<MavUpdates *> updateWindows()
+{
+    QList<MavUpdates *> windows;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *window = qobject_cast<MavUpdates *>(w); window && !window->isClosing())
+            windows.append(window);
+    }
+    return windows;
+}
+
+// Answers every message dialog that opens, noting what it said.
+class DialogAnswerer : public QObject
+{
+public:
+    struct Shown
+    {
+        QString text;
+        QString informativeText;
+    };
+
+    DialogAnswerer()
+    {
+        connect(&mTimer, &QTimer::timeout, this, [this] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                mShown.append({box->text(), box->informativeText()});
+                box->accept();
+            }
+        });
+        mTimer.start(20);
+    }
+
+    QList<Shown> mShown;
+
+private:
+    QTimer mTimer;
+};
+
+// Catches what the program hands to the browser.
+class BrowserCatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    BrowserCatcher()
+    {
+        QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "open");
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "open");
+    }
+    ~BrowserCatcher() override
+    {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    }
+
+    QList<QUrl> mOpened;
+
+public slots:
+    void open(const QUrl &url) { mOpened.append(url); }
+};
+
+} // namespace
+
+class TestMavUpdates : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void check_reportsOutcome_data();
+    void check_reportsOutcome();
+    void check_tlsWithUntrustedCertificate_isRefused();
+    void check_overlapping_laterStateGovernsBoth();
+
+    void newVersion_windowShowsOnlyOncePageHasLoaded();
+    void version_replacesPlaceholderAfresh();
+    void checkBox_loadsWithoutWritingAndSavesEachClick_data();
+    void checkBox_loadsWithoutWritingAndSavesEachClick();
+    void buttons_openProductPageOrJustClose();
+    void layout_followsWindowSize();
+    void editCommands_goToHtmlView();
+
+private:
+    // Runs one check to completion and answers its dialogs.
+    QList<DialogAnswerer::Shown> runCheck(bool bQuiet);
+    QJsonValue lastUpdateCheck() const
+    {
+        return MavSettings::GetValue(MavSettings::KeyLastUpdateCheck, QJsonValue::Null);
+    }
+    MavUpdates *makeWindow() const
+    {
+        auto *window = new MavUpdates;
+        return window;
+    }
+
+    TestHttpServer mServer;
+    QList<QPointer<MavUpdates>> mMade;
+};
+
+void TestMavUpdates::initTestCase()
+{
+    qputenv("VELLUMAR_WEB_BASE", mServer.baseText().toUtf8());
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.0"));
+    // Failures go into the log instead of waiting for a click on their dialog.
+    Platform::setFailureReporter([](const Platform::Failure &failure) {
+        qWarning("failure reported: %s: %s", qPrintable(failure.kind), qPrintable(failure.message));
+    });
+}
+
+void TestMavUpdates::init()
+{
+    MavSettings::resetModuleState();
+    QFile::remove(QDir(AppDataFolder()).filePath(QStringLiteral("settings.json")));
+    QDir().mkpath(AppDataFolder());
+    MavSettings::LoadSettings();
+    mServer.setBody(ChangeLog, page(R"(<span class="label">Version 1.0</span>)"));
+    mServer.clearRequests();
+}
+
+void TestMavUpdates::cleanup()
+{
+    for (MavUpdates *window : updateWindows())
+        delete window;
+}
+
+QList<DialogAnswerer::Shown> TestMavUpdates::runCheck(bool bQuiet)
+{
+    DialogAnswerer answerer;
+    int completed = 0;
+    MavUpdates::CheckForUpdates(bQuiet, [&completed] { ++completed; });
+    if (!QTest::qWaitFor([&] { return completed > 0; }, 20000))
+        qWarning("the check did not complete");
+    QTest::qWait(50);    // nothing more should follow
+    if (completed != 1)
+        qWarning("the check completed %d times", completed);
+    return answerer.mShown;
+}
+
+void TestMavUpdates::check_reportsOutcome_data()
+{
+    QTest::addColumn<TestHttpServer::Reply>("reply");
+    QTest::addColumn<QString>("explanation");    // Newer: an update window instead
+    QTest::addColumn<bool>("recorded");          // LastUpdateCheck written
+
+    auto ok = [](const QByteArray &body) {
+        return TestHttpServer::Reply{200, "OK", body, false, 0};
+    };
+    // bodies of at most 12 characters are the version itself (the running version is 1.0)
+    QTest::newRow("1.0") << ok("1.0") << Latest << true;
+    QTest::newRow("1") << ok("1") << Latest << true;
+    QTest::newRow("1.0.1") << ok("1.0.1") << Newer << true;
+    QTest::newRow("2") << ok("2") << Newer << true;
+    QTest::newRow("0.9.9") << ok("0.9.9") << Latest << true;
+    QTest::newRow("1.10") << ok("1.10") << Newer << true;
+    QTest::newRow("blanks and line feed trimmed") << ok(" 1.1\n") << Newer << true;
+    QTest::newRow("12 characters, not searched") << ok("1.0         ") << Latest << true;
+    QTest::newRow("13 characters, searched") << ok("1.1          ") << Unexpected << false;
+    // pages
+    QTest::newRow("label with words") << ok(page(R"(<span class="label">Version 1.2.3</span>)"))
+                                      << Newer << true;
+    QTest::newRow("first label wins")
+        << ok(page(R"(<span class="label">Version 0.9</span><span class="label">Version 2.0</span>)"))
+        << Latest << true;
+    QTest::newRow("no label") << ok(page("<h2>Version 2.0</h2>")) << Unexpected << false;
+    QTest::newRow("body over the limit")
+        << ok(QByteArray(UpdateReply::MaxBodyBytes + 1, ' ') + "2.0") << Unexpected << false;
+    // error pages are failures, whatever their body says
+    QTest::newRow("404 with a version body")
+        << TestHttpServer::Reply{404, "Not Found", "2.0", false, 0} << QStringLiteral("404 Not Found")
+        << false;
+    QTest::newRow("500 with a version body")
+        << TestHttpServer::Reply{500, "Internal Server Error", "2.0", false, 0}
+        << QStringLiteral("500 Internal Server Error") << false;
+}
+
+void TestMavUpdates::check_reportsOutcome()
+{
+    QFETCH(TestHttpServer::Reply, reply);
+    QFETCH(QString, explanation);
+    QFETCH(bool, recorded);
+
+    for (const bool quiet : {false, true}) {
+        init();
+        mServer.setReply(ChangeLog, reply);
+
+        const QList<DialogAnswerer::Shown> shown = runCheck(quiet);
+
+        QCOMPARE(lastUpdateCheck().isString(), recorded);
+        if (explanation == Newer) {
+            QCOMPARE(shown.size(), 0);
+            const QList<MavUpdates *> windows = updateWindows();
+            QCOMPARE(windows.size(), 1);
+            cleanup();
+        } else {
+            QVERIFY(updateWindows().isEmpty());
+            QCOMPARE(shown.size(), quiet ? 0 : 1);
+            if (!quiet) {
+                QCOMPARE(shown.constFirst().text, QStringLiteral("Check For Updates"));
+                QCOMPARE(shown.constFirst().informativeText, explanation);
+            }
+        }
+    }
+    if (recorded) {
+        const QDateTime when = QDateTime::fromString(lastUpdateCheck().toString(),
+                                                     QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        QVERIFY(when.isValid());
+        QVERIFY(qAbs(when.secsTo(QDateTime::currentDateTime())) < 60);
+    }
+}
+
+void TestMavUpdates::check_tlsWithUntrustedCertificate_isRefused()
+{
+    TestHttpServer tlsServer(TestHttpServer::Transport::Tls);
+    tlsServer.setBody(ChangeLog, "9.9");
+    qputenv("VELLUMAR_WEB_BASE", tlsServer.baseText().toUtf8());
+    const QList<DialogAnswerer::Shown> shown = runCheck(false);
+    qputenv("VELLUMAR_WEB_BASE", mServer.baseText().toUtf8());
+
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(shown.constFirst().informativeText.contains(u"SSL"),
+             qPrintable(shown.constFirst().informativeText));
+    QVERIFY(updateWindows().isEmpty());
+    QVERIFY(!lastUpdateCheck().isString());
+}
+
+void TestMavUpdates::check_overlapping_laterStateGovernsBoth()
+{
+    // A quiet check still waiting when a reporting check starts: both replies are then
+    // reported, and the later check's callback hears of both completions.
+    mServer.setReply(ChangeLog, {200, "OK", "1.0", false, 600});
+    DialogAnswerer answerer;
+    int firstCompleted = 0;
+    int secondCompleted = 0;
+    MavUpdates::CheckForUpdates(true, [&] { ++firstCompleted; });
+    QTRY_COMPARE(mServer.requestCount(ChangeLog), 1);
+
+    mServer.setReply(ChangeLog, {200, "OK", "0.5", false, 0});
+    MavUpdates::CheckForUpdates(false, [&] { ++secondCompleted; });
+
+    QTRY_COMPARE_WITH_TIMEOUT(secondCompleted, 2, 10000);
+    QCOMPARE(firstCompleted, 0);
+    QCOMPARE(answerer.mShown.size(), 2);
+    for (const DialogAnswerer::Shown &shown : std::as_const(answerer.mShown))
+        QCOMPARE(shown.informativeText, Latest);
+}
+
+void TestMavUpdates::newVersion_windowShowsOnlyOncePageHasLoaded()
+{
+    const QByteArray changeLog = page(R"(<span class="label">Version 2.0</span>)");
+    mServer.setReply(ChangeLog, {200, "OK", changeLog, false, 0});
+    DialogAnswerer answerer;
+    QPointer<MavUpdates> window;
+    MavUpdates::CheckForUpdates(true, [&] {
+        // The window exists once the check completes; the view's own fetch of the page
+        // is held back a while, and the window waits for it.
+        const QList<MavUpdates *> windows = updateWindows();
+        if (windows.size() == 1)
+            window = windows.constFirst();
+        mServer.setReply(ChangeLog, {200, "OK", changeLog, false, 800});
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(window, 10000);
+    QTest::qWait(400);
+    QVERIFY(!window->isVisible());
+    QVERIFY(answerer.mShown.isEmpty());
+    QCOMPARE(window->windowTitle(), QStringLiteral("Software Update"));
+    QCOMPARE(window->lblExplanation()->text(), Explanation1_0);
+    QCOMPARE(window->lblMsg()->text(), QStringLiteral("An update for this software is available!"));
+
+    // The check fetched the page once; the view fetches it again and then shows the window.
+    QTRY_VERIFY_WITH_TIMEOUT(window && window->isVisible(), 30000);
+    QCOMPARE(mServer.requestCount(ChangeLog), 2);
+
+    // Another finished document leaves it visible and loads nothing more.
+    emit window->ctlNotes()->DocumentComplete(window->ctlNotes(), QStringLiteral("about:blank"));
+    QVERIFY(window->isVisible());
+    QTest::qWait(100);
+    QCOMPARE(mServer.requestCount(ChangeLog), 2);
+
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    const QString shot = QDir(QStringLiteral(VELLUMAR_TEST_OUTPUT_DIR)).filePath(QStringLiteral("mavupdates.png"));
+    QVERIFY(window->grab().save(shot));
+}
+
+void TestMavUpdates::version_replacesPlaceholderAfresh()
+{
+    std::unique_ptr<MavUpdates> window(makeWindow());
+    QCOMPARE(window->lblExplanation()->text(),
+             QStringLiteral("You have version %version%. Would you like to open the website to "
+                            "download the update?"));
+    window->Version(QStringLiteral("1.0"));
+    window->Version(QStringLiteral("3.1"));
+    QCOMPARE(window->lblExplanation()->text(),
+             QStringLiteral("You have version 3.1. Would you like to open the website to download "
+                            "the update?"));
+    QVERIFY(!window->isVisible());
+}
+
+void TestMavUpdates::checkBox_loadsWithoutWritingAndSavesEachClick_data()
+{
+    QTest::addColumn<QByteArray>("file");    // settings.json before the window opens
+    QTest::addColumn<bool>("checked");
+
+    QTest::newRow("no file") << QByteArray() << false;
+    QTest::newRow("key absent") << QByteArray(R"({"LastUpdateCheck": "2020-01-01 00:00:00"})") << false;
+    QTest::newRow("stored true") << QByteArray(R"({"CheckForUpdatesAtLaunch": true})") << true;
+    QTest::newRow("stored false") << QByteArray(R"({"CheckForUpdatesAtLaunch": false})") << false;
+}
+
+void TestMavUpdates::checkBox_loadsWithoutWritingAndSavesEachClick()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(bool, checked);
+
+    const QString path = QDir(AppDataFolder()).filePath(QStringLiteral("settings.json"));
+    MavSettings::resetModuleState();
+    QFile::remove(path);
+    if (!file.isNull()) {
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(file);
+    }
+    MavSettings::LoadSettings();
+
+    std::unique_ptr<MavUpdates> window(makeWindow());
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QCheckBox *box = window->chkUpdates();
+    QCOMPARE(box->isChecked(), checked);
+    QVERIFY(box->isEnabled());
+    QCOMPARE(box->text(), QStringLiteral("Automatically check for updates"));
+    // Opening wrote nothing.
+    QCOMPARE(QFileInfo::exists(path), !file.isNull());
+    if (!file.isNull()) {
+        QFile in(path);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QCOMPARE(in.readAll(), file);
+    }
+
+    for (const bool expected : {!checked, checked}) {
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+        QCOMPARE(box->isChecked(), expected);
+        // Saved at once, as a true JSON boolean.
+        MavSettings::resetModuleState();
+        MavSettings::LoadSettings();
+        QCOMPARE(MavSettings::GetValue(MavSettings::KeyCheckForUpdatesAtLaunch, QJsonValue::Null),
+                 QJsonValue(expected));
+    }
+}
+
+void TestMavUpdates::buttons_openProductPageOrJustClose()
+{
+    BrowserCatcher browser;
+
+    QPointer<MavUpdates> window = makeWindow();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QCOMPARE(window->btnOK()->text(), QStringLiteral("Open Website"));
+    QVERIFY(window->btnOK()->isDefault());
+    QTest::mouseClick(window->btnOK(), Qt::LeftButton);
+    QTRY_VERIFY(window.isNull());
+    QCOMPARE(browser.mOpened, QList<QUrl>{mServer.baseUrl().resolved(QUrl(QStringLiteral("/Vellumar/")))});
+
+    window = makeWindow();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QCOMPARE(window->btnClose()->text(), QStringLiteral("Close"));
+    QTest::mouseClick(window->btnClose(), Qt::LeftButton);
+    QTRY_VERIFY(window.isNull());
+
+    window = makeWindow();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QVERIFY(Platform::dispatchCommand(QStringLiteral("FileClose")));
+    QTRY_VERIFY(window.isNull());
+
+    QCOMPARE(browser.mOpened.size(), 1);
+}
+
+void TestMavUpdates::layout_followsWindowSize()
+{
+    std::unique_ptr<MavUpdates> window(makeWindow());
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QCOMPARE(window->contentArea()->size(), QSize(660, 380));
+    QCOMPARE(window->ctlNotes()->geometry(), QRect(96, 60, 544, 268));
+    QCOMPARE(window->chkUpdates()->geometry(), QRect(96, 340, 230, 20));
+    // The buttons, once open, stand one higher and are 24 high.
+    QCOMPARE(window->btnClose()->geometry(), QRect(428, 339, 80, 24));
+    QCOMPARE(window->btnOK()->geometry(), QRect(520, 339, 120, 24));
+
+    window->resize(500, 300);    // below the minimum
+    QTRY_COMPARE(window->contentArea()->size(), QSize(660, 300));
+    QCOMPARE(window->ctlNotes()->geometry(), QRect(96, 60, 544, 188));
+    QCOMPARE(window->lblMsg()->geometry(), QRect(96, 12, 544, 20));
+    QCOMPARE(window->chkUpdates()->geometry(), QRect(96, 260, 230, 20));
+    QCOMPARE(window->btnOK()->geometry(), QRect(520, 259, 120, 24));
+
+    window->resize(900, 500);
+    QTRY_COMPARE(window->contentArea()->size(), QSize(900, 500));
+    QCOMPARE(window->ctlNotes()->geometry(), QRect(96, 60, 784, 388));
+    QCOMPARE(window->lblExplanation()->geometry(), QRect(96, 34, 784, 20));
+    QCOMPARE(window->cvsIcon()->geometry(), QRect(16, 12, 64, 64));
+}
+
+void TestMavUpdates::editCommands_goToHtmlView()
+{
+    std::unique_ptr<MavUpdates> window(makeWindow());
+    QSignalSpy complete(window->ctlNotes(), &HtmlView::DocumentComplete);
+    window->Show();
+    QTRY_COMPARE_WITH_TIMEOUT(complete.size(), 1, 30000);
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    window->ctlNotes()->setFocus();
+    QTRY_VERIFY(window->ctlNotes()->isAncestorOf(QApplication::focusWidget()));
+
+    QGuiApplication::clipboard()->clear();
+    QVERIFY(Platform::dispatchCommand(QStringLiteral("EditSelectAll")));
+    QVERIFY(Platform::dispatchCommand(QStringLiteral("EditCopy")));
+    QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::clipboard()->text().contains(u"Change log"), 10000);
+    // Delete is not the view's to handle, and nothing else takes it here.
+    QVERIFY(!Platform::dispatchCommand(QStringLiteral("EditClear")));
+}
+
+int main(int argc, char *argv[])
+{
+    // Never touch the user's own settings: everything under a folder of this run.
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
+    QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    Platform::Application app(argc, argv);
+    QDir::setSearchPaths(QStringLiteral("pictures"), {QStringLiteral(VELLUMAR_PICTURES_DIR)});
+    TestMavUpdates test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_mavupdates.moc"
