@@ -9,6 +9,7 @@
 #include "settings/mavsettings.h"
 #include "shell/mbmain.h"
 #include "shell/windropfiles.h"
+#include "updates/mavupdates.h"
 
 #include <QAction>
 #include <QDir>
@@ -57,6 +58,8 @@ void App::Event_Open()
     MavSettings::LoadSettings();
     if (QAction *quit = GetFileQuitItem())
         Platform::removeMenuItem(quit);
+    if (MavSettings::IsTrue(MavSettings::GetValue(MavSettings::KeyCheckForUpdatesAtLaunch, false)))
+        MavUpdates::CheckForUpdates(true, {});
 }
 
 void App::Event_NewDocument()
@@ -77,6 +80,7 @@ bool App::HelpAbout_Action()
 
 bool App::HelpCheckforUpdates_Action()
 {
+    MavUpdates::CheckForUpdates(false, {});
     return true;
 }
 
