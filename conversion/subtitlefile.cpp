@@ -8,6 +8,9 @@
 namespace {
 
 constexpr QByteArrayView Utf8Bom("\xEF\xBB\xBF");
+// UTF-32's little-endian mark starts with UTF-16's, so it is looked for first.
+constexpr QByteArrayView Utf32LeBom("\xFF\xFE\x00\x00", 4);
+constexpr QByteArrayView Utf32BeBom("\x00\x00\xFE\xFF", 4);
 constexpr QByteArrayView Utf16LeBom("\xFF\xFE");
 constexpr QByteArrayView Utf16BeBom("\xFE\xFF");
 
@@ -16,9 +19,9 @@ constexpr QByteArrayView Utf16BeBom("\xFE\xFF");
     throw SubtitleFileError(QStringLiteral("%1 \"%2\": %3").arg(what, QDir::toNativeSeparators(path), reason));
 }
 
-QByteArray fromUtf16(QStringConverter::Encoding encoding, QByteArrayView bytes)
+QByteArray fromUnicode(QStringConverter::Encoding encoding, QByteArrayView bytes)
 {
-    // A broken code unit becomes U+FFFD; the rest of the text still converts.
+    // A broken code unit comes out as "?"; the rest of the text still converts.
     QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
     return QString(decoder.decode(bytes)).toUtf8();
 }
@@ -47,10 +50,19 @@ QByteArray readSubtitleFile(const QString &path)
 
     if (bytes.startsWith(Utf8Bom))
         return bytes.remove(0, Utf8Bom.size());
-    if (bytes.startsWith(Utf16LeBom))
-        return fromUtf16(QStringConverter::Utf16LE, QByteArrayView(bytes).sliced(Utf16LeBom.size()));
-    if (bytes.startsWith(Utf16BeBom))
-        return fromUtf16(QStringConverter::Utf16BE, QByteArrayView(bytes).sliced(Utf16BeBom.size()));
+    const struct {
+        QByteArrayView bom;
+        QStringConverter::Encoding encoding;
+    } unicodeForms[] = {
+        {Utf32LeBom, QStringConverter::Utf32LE},
+        {Utf32BeBom, QStringConverter::Utf32BE},
+        {Utf16LeBom, QStringConverter::Utf16LE},
+        {Utf16BeBom, QStringConverter::Utf16BE},
+    };
+    for (const auto &form : unicodeForms) {
+        if (bytes.startsWith(form.bom))
+            return fromUnicode(form.encoding, QByteArrayView(bytes).sliced(form.bom.size()));
+    }
     return bytes;
 }
 

@@ -18,8 +18,8 @@ public:
 };
 
 // The whole file as UTF-8 text: a UTF-8 byte-order mark is dropped, a file that starts with
-// a UTF-16 byte-order mark is decoded from UTF-16, and any other bytes are returned as they
-// are, so a legacy-encoded file keeps its encoding.
+// a UTF-16 (or UTF-32) byte-order mark is decoded from that form, and any other bytes are
+// returned as they are, so a legacy-encoded file keeps its encoding.
 QByteArray readSubtitleFile(const QString &path);
 
 // Replaces the file at `path` with `srt` in one step: after a failure any earlier file there

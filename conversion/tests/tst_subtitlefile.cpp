@@ -59,6 +59,11 @@ void TestSubtitleFile::read_handlesByteOrderMarks_data()
                                           << QByteArray("a\xc3\xa9\xf0\x9f\x98\x80\n");
     QTest::newRow("UTF-16 big endian") << QByteArray("\xfe\xff\0a\0\xe9\xd8=\xde\0\0\n", 12)
                                        << QByteArray("a\xc3\xa9\xf0\x9f\x98\x80\n");
+    QTest::newRow("UTF-32 little endian") << QByteArray("\xff\xfe\0\0a\0\0\0\x00\xf6\x01\0", 12)
+                                          << QByteArray("a\xf0\x9f\x98\x80");
+    QTest::newRow("UTF-32 big endian") << QByteArray("\0\0\xfe\xff\0\0\0a\0\x01\xf6\x00", 12)
+                                       << QByteArray("a\xf0\x9f\x98\x80");
+    QTest::newRow("broken UTF-16 marked") << QByteArray("\xff\xfe" "a\0\0\xd8", 6) << QByteArray("a?");
     QTest::newRow("legacy bytes kept") << QByteArray("caf\xe9\r\n\xc4\xe3\xba\xc3") << QByteArray("caf\xe9\r\n\xc4\xe3\xba\xc3");
 }
 
