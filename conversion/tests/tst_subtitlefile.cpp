@@ -157,7 +157,8 @@ void TestSubtitleFile::write_failedWriteKeepsOldFileWhole()
     const QByteArray old("1\n00:00:01,000 --> 00:00:02,000\nold\n");
     QVERIFY(writeBytes(path, old));
 
-    constexpr rlim_t Limit = 64 * 1024;
+    // Small enough to stay in a write buffer until the file is committed.
+    constexpr rlim_t Limit = 4 * 1024;
     const pid_t child = fork();
     QVERIFY(child >= 0);
     if (child == 0) {
@@ -166,7 +167,7 @@ void TestSubtitleFile::write_failedWriteKeepsOldFileWhole()
         setrlimit(RLIMIT_FSIZE, &limit);
         int exitCode = 1;
         try {
-            writeSubtitleFile(path, QByteArray(4 * Limit, 'n'));
+            writeSubtitleFile(path, QByteArray(3 * Limit, 'n'));
         } catch (const SubtitleFileError &error) {
             exitCode = error.message().contains(path) ? 0 : 2;
         }
