@@ -19,6 +19,7 @@
 #include <QDateTime>
 #include <QLabel>
 #include <QMessageBox>
+#include <QShortcut>
 
 using namespace std::chrono_literals;
 
@@ -263,6 +264,11 @@ void MavUpdates::CreateControls0()
     btnClose()->setText(kClose({}));
     connect(close, &QPushButton::clicked, this,
             [this, close] { Platform::runGuarded([&] { btnClose_Action(close); }); });
+    // A main window has no dialog's default and cancel keys of its own.
+    for (const QKeySequence &key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)})
+        connect(new QShortcut(key, this), &QShortcut::activated, ok, &QPushButton::click);
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, close,
+            &QPushButton::click);
 
     auto *updates = new OpeningCheckBox;
     addControl(QStringLiteral("chkUpdates"), updates, {96, 340, 230, 20}, Qt::LeftEdge | Qt::BottomEdge);

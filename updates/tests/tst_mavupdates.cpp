@@ -19,7 +19,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QPalette>
 #include <QTimer>
+#include <QTranslator>
 
 namespace {
 
@@ -117,6 +119,8 @@ private slots:
     void checkBox_loadsWithoutWritingAndSavesEachClick();
     void buttons_openProductPageOrJustClose();
     void layout_followsWindowSize();
+    void texts_lookUpTheirKeys_data();
+    void texts_lookUpTheirKeys();
     void editCommands_goToHtmlView();
 
 private:
@@ -318,6 +322,22 @@ void TestMavUpdates::newVersion_windowShowsOnlyOncePageHasLoaded()
     QVERIFY(QTest::qWaitForWindowExposed(window));
     const QString shot = QDir(QStringLiteral(VELLUMAR_TEST_OUTPUT_DIR)).filePath(QStringLiteral("mavupdates.png"));
     QVERIFY(window->grab().save(shot));
+
+    // The same window in the dark appearance, for a person to look at.
+    const QPalette light = QApplication::palette();
+    QPalette dark = light;
+    dark.setColor(QPalette::Window, QColor(0x30, 0x30, 0x30));
+    dark.setColor(QPalette::WindowText, QColor(0xe8, 0xe8, 0xe8));
+    dark.setColor(QPalette::Base, QColor(0x20, 0x20, 0x20));
+    dark.setColor(QPalette::Text, QColor(0xe8, 0xe8, 0xe8));
+    dark.setColor(QPalette::Button, QColor(0x3c, 0x3c, 0x3c));
+    dark.setColor(QPalette::ButtonText, QColor(0xe8, 0xe8, 0xe8));
+    QApplication::setPalette(dark);
+    QTest::qWait(100);
+    const QString darkShot =
+        QDir(QStringLiteral(VELLUMAR_TEST_OUTPUT_DIR)).filePath(QStringLiteral("mavupdates-dark.png"));
+    QVERIFY(window->grab().save(darkShot));
+    QApplication::setPalette(light);
 }
 
 void TestMavUpdates::version_replacesPlaceholderAfresh()
@@ -414,7 +434,79 @@ void TestMavUpdates::buttons_openProductPageOrJustClose()
     QVERIFY(Platform::dispatchCommand(QStringLiteral("FileClose")));
     QTRY_VERIFY(window.isNull());
 
+    // Escape is the cancel button's key, Return the default button's.
+    window = makeWindow();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QTest::keyClick(window, Qt::Key_Escape);
+    QTRY_VERIFY(window.isNull());
     QCOMPARE(browser.mOpened.size(), 1);
+
+    window = makeWindow();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QTest::keyClick(window, Qt::Key_Return);
+    QTRY_VERIFY(window.isNull());
+    QCOMPARE(browser.mOpened.size(), 2);
+}
+
+namespace {
+
+// Stands for a translation of every text of the update checker: "<name>!".
+class ShoutingTranslator : public QTranslator
+{
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char *context, const char *sourceText, const char *, int) const override
+    {
+        return qstrcmp(context, "MavUpdates") == 0 ? QString::fromUtf8(sourceText) + u'!' : QString();
+    }
+};
+
+} // namespace
+
+void TestMavUpdates::texts_lookUpTheirKeys_data()
+{
+    QTest::addColumn<QString (*)(const QString &)>("text");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("english");
+
+    QTest::newRow("Cancel") << &MavUpdates::Cancel << "Cancel" << "Cancel";
+    QTest::newRow("Check_at_launch") << &MavUpdates::Check_at_launch << "Check_at_launch"
+                                     << "Automatically check for updates";
+    QTest::newRow("Check_For_Updates") << &MavUpdates::Check_For_Updates << "Check_For_Updates"
+                                       << "Check For Updates";
+    QTest::newRow("kClose") << &MavUpdates::kClose << "kClose" << "Close";
+    QTest::newRow("Open_Website") << &MavUpdates::Open_Website << "Open_Website" << "Open Website";
+    QTest::newRow("Software_Update") << &MavUpdates::Software_Update << "Software_Update"
+                                     << "Software Update";
+    QTest::newRow("This_version_current") << &MavUpdates::This_version_current << "This_version_current"
+                                          << "This software is the latest version.";
+    QTest::newRow("Update_Available") << &MavUpdates::Update_Available << "Update_Available"
+                                      << "An update for this software is available!";
+    QTest::newRow("Update_Available_explanation")
+        << &MavUpdates::Update_Available_explanation << "Update_Available_explanation"
+        << "You have version %version%. Would you like to open the website to download the update?";
+}
+
+void TestMavUpdates::texts_lookUpTheirKeys()
+{
+    using Text = QString (*)(const QString &);
+    QFETCH(Text, text);
+    QFETCH(QString, name);
+    QFETCH(QString, english);
+
+    QCOMPARE(text({}), english);
+    ShoutingTranslator translator;
+    QCoreApplication::installTranslator(&translator);
+    const QString translated = text({});
+    QCoreApplication::removeTranslator(&translator);
+    QCOMPARE(translated, name + u'!');
+    QCOMPARE(text({}), english);    // looked up afresh each time
 }
 
 void TestMavUpdates::layout_followsWindowSize()
@@ -441,6 +533,14 @@ void TestMavUpdates::layout_followsWindowSize()
     QCOMPARE(window->ctlNotes()->geometry(), QRect(96, 60, 784, 388));
     QCOMPARE(window->lblExplanation()->geometry(), QRect(96, 34, 784, 20));
     QCOMPARE(window->cvsIcon()->geometry(), QRect(16, 12, 64, 64));
+
+    // The title is the window's own, whatever the translations say.
+    ShoutingTranslator translator;
+    QCoreApplication::installTranslator(&translator);
+    std::unique_ptr<MavUpdates> translated(makeWindow());
+    QCoreApplication::removeTranslator(&translator);
+    QCOMPARE(translated->windowTitle(), QStringLiteral("Software Update"));
+    QCOMPARE(translated->btnClose()->text(), QStringLiteral("kClose!"));
 }
 
 void TestMavUpdates::editCommands_goToHtmlView()
