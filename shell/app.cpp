@@ -15,13 +15,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <memory>
-
-namespace {
-
-std::unique_ptr<App> theApp;
-
-} // namespace
+#include <cstdlib>
 
 IOError::IOError(const QString &message)
     : std::runtime_error(message.toStdString())
@@ -97,8 +91,9 @@ App *GetApp()
 
 void CreateAppObject(int &argc, char **argv)
 {
-    theApp = std::make_unique<App>(argc, argv);
-    App *app = theApp.get();
+    // Owned by RunApplication, which deletes it when the event loop has returned. Never
+    // left to static destruction: Qt is gone by then.
+    App *app = new App(argc, argv);
     QCoreApplication::setApplicationName(app->PackageInfo());
     QCoreApplication::setApplicationVersion(QStringLiteral("1.0"));
     app->SetMenuBar(mbMain::Instance());
@@ -131,6 +126,9 @@ void InitApplication(int &argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "windows:darkmode=2");
 #endif
+    // The update window's web engine, loaded later from a plugin, can share OpenGL
+    // contexts only if this is asked for before the application object exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     InitProjectModules();
     CreateAppObject(argc, argv);
     AddAppMenuHandlers();
@@ -151,6 +149,6 @@ int RunApplication(int &argc, char **argv)
     Platform::callLater(0, app, [app] { app->Event_Open(); });
     Platform::callLater(0, app, [app] { app->Event_NewDocument(); });
     const int exitCode = QCoreApplication::exec();
-    theApp.reset();
+    delete app;
     return exitCode;
 }

@@ -8,6 +8,7 @@
 #include "shell/windropfiles.h"
 
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -438,10 +439,14 @@ void TstWinDropFiles::realDialog_offersSrtTypeAndSuggestedName()
             return;
         }
         filters = fileDialog->nameFilters();
-        suggested = QFileInfo(fileDialog->selectedFiles().value(0)).fileName();
         QCOMPARE(fileDialog->acceptMode(), QFileDialog::AcceptSave);
-        fileDialog->selectFile(chosen);
-        QMetaObject::invokeMethod(fileDialog, "accept");
+        // Answer as a user does: type the path into the name field, press Enter.
+        auto *nameField = fileDialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY(nameField);
+        suggested = nameField->text();
+        nameField->setText(chosen);
+        QTest::keyClick(nameField, Qt::Key_Return);
+
         answered = true;
     };
     QTimer::singleShot(0, answer);
@@ -449,6 +454,7 @@ void TstWinDropFiles::realDialog_offersSrtTypeAndSuggestedName()
     drop(window, dir, {"Movie.en.ass"});
     QTRY_VERIFY(answered);
     QTRY_VERIFY(!window->mbProcessing);
+    QCOMPARE(mFailures.size(), 0);
     QCOMPARE(filters, QStringList{"SubRip/SRT Subtitles (*.srt)"});
     QCOMPARE(suggested, QStringLiteral("Movie.en.srt"));
     QCOMPARE(readFile(chosen), ConvertASSToSRT(QByteArrayView(Dialogue)));

@@ -1,0 +1,173 @@
+#include "platform/commands.h"
+#include "platform/deferred.h"
+#include "platform/failurereport.h"
+#include "platform/menuitems.h"
+#include "settings/mavsettings.h"
+#include "shell/app.h"
+#include "shell/mbmain.h"
+#include "shell/windropfiles.h"
+
+#include <QDesktopServices>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> urls;
+
+public slots:
+    void open(const QUrl &url) { urls.append(url); }
+};
+
+QList<winDropFiles *> mainWindows()
+{
+    QList<winDropFiles *> windows;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *window = qobject_cast<winDropFiles *>(w); window && !window->isClosing())
+            windows.append(window);
+    }
+    return windows;
+}
+
+} // namespace
+
+class TstApp : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void createAppObject_setsVersionDataAndMenuBar();
+    void eventOpen_preparesFolderSettingsAndMenu_data();
+    void eventOpen_preparesFolderSettingsAndMenu();
+    void commands_reachTheApplication();
+    void helpDonate_opensDonationPage();
+
+private:
+    QTemporaryDir *mHome = nullptr;
+};
+
+void TstApp::init()
+{
+    mHome = new QTemporaryDir;
+    QVERIFY(mHome->isValid());
+    qputenv("XDG_DATA_HOME", QDir(mHome->path()).filePath(QStringLiteral("data")).toUtf8());
+    MavSettings::resetModuleState();
+}
+
+void TstApp::cleanup()
+{
+    Platform::setFailureReporter({});
+    for (winDropFiles *w : mainWindows())
+        delete w;
+    delete mHome;
+}
+
+void TstApp::createAppObject_setsVersionDataAndMenuBar()
+{
+    App *app = GetApp();
+    QVERIFY(app);
+    QCOMPARE(QCoreApplication::applicationVersion(), QStringLiteral("1.0"));
+    QCOMPARE(app->NonReleaseVersion(), 1);
+    QCOMPARE(app->PackageInfo(), QStringLiteral("Vellumar"));
+    QCOMPARE(app->MenuBar(), mbMain::Instance());
+    QAction *quit = GetFileQuitItem();
+    QVERIFY(quit);
+    QCOMPARE(Platform::menuItemKind(quit), Platform::MenuItemKind::Quit);
+}
+
+void TstApp::eventOpen_preparesFolderSettingsAndMenu_data()
+{
+    QTest::addColumn<bool>("folderExists");
+    QTest::addColumn<QByteArray>("settingsFile"); // empty: no file
+    QTest::addColumn<QString>("failure");         // the reported kind; empty: none
+    QTest::addColumn<bool>("quitItemAfter");
+
+    // The exit item is removed once per run, so the failing launch goes first.
+    QTest::newRow("malformed settings stop the opening") << true << QByteArray("{ not json") << "MavSettings::SettingsException" << true;
+    QTest::newRow("first launch creates the folder")     << false << QByteArray() << "" << false;
+    QTest::newRow("folder present")                      << true << QByteArray() << "" << false;
+    QTest::newRow("settings present")                    << true << QByteArray(R"({"CheckForUpdatesAtLaunch": false})") << "" << false;
+}
+
+void TstApp::eventOpen_preparesFolderSettingsAndMenu()
+{
+    QFETCH(bool, folderExists);
+    QFETCH(QByteArray, settingsFile);
+    QFETCH(QString, failure);
+    QFETCH(bool, quitItemAfter);
+
+    const QString folder = AppDataFolder();
+    QVERIFY(folder.startsWith(mHome->path()));
+    const QString settingsPath = QDir(folder).filePath(QStringLiteral("settings.json"));
+    if (folderExists)
+        QVERIFY(QDir().mkpath(folder));
+    if (!settingsFile.isEmpty()) {
+        QFile file(settingsPath);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(settingsFile);
+    }
+    QList<Platform::Failure> reported;
+    Platform::setFailureReporter([&](const Platform::Failure &f) { reported.append(f); });
+    if (!failure.isEmpty())
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("^Unhandled")));
+
+    bool opened = false;
+    Platform::callLater(0, GetApp(), [&] {
+        GetApp()->Event_Open();
+        opened = true;
+    });
+    QTRY_VERIFY(opened || !reported.isEmpty());
+
+    QCOMPARE(reported.isEmpty() ? QString() : reported.first().kind, failure);
+    QVERIFY(QFileInfo(folder).isDir());
+    QCOMPARE(QFileInfo::exists(settingsPath), !settingsFile.isEmpty()); // loading writes nothing
+    QCOMPARE(GetFileQuitItem() != nullptr, quitItemAfter);
+    QCOMPARE(Platform::findMenuItem(mbMain::Instance(), QStringLiteral("FileQuit")) != nullptr, quitItemAfter);
+}
+
+void TstApp::commands_reachTheApplication()
+{
+    QVERIFY(mainWindows().isEmpty());
+    GetApp()->Event_NewDocument();
+    QCOMPARE(mainWindows().size(), 1);
+    winDropFiles *first = mainWindows().first();
+    QVERIFY(first->isVisible());
+    first->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(first));
+
+    // FileOpen is bound to the application only; every choice opens one more window.
+    QVERIFY(Platform::dispatchCommand(QStringLiteral("FileOpen")));
+    QVERIFY(GetApp()->FileOpen_Action());
+    QCOMPARE(mainWindows().size(), 3);
+    QVERIFY(QApplication::activeModalWidget() == nullptr); // no file dialog
+    for (const char *name : {"FileOpen", "HelpAbout", "HelpCheckforUpdates", "HelpDonate"})
+        QVERIFY2(Platform::canDispatchCommand(QString::fromLatin1(name)), name);
+}
+
+void TstApp::helpDonate_opensDonationPage()
+{
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+    QVERIFY(GetApp()->HelpDonate_Action());
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    QCOMPARE(catcher.urls.size(), 1);
+    QCOMPARE(catcher.urls.first().path(), QStringLiteral("/donate"));
+    QCOMPARE(catcher.urls.first().scheme(), QStringLiteral("https"));
+}
+
+int main(int argc, char **argv)
+{
+    CreateAppObject(argc, argv);
+    AddAppMenuHandlers();
+    TstApp test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_app.moc"
