@@ -112,6 +112,7 @@ private slots:
     void check_reportsOutcome();
     void check_tlsWithUntrustedCertificate_isRefused();
     void check_overlapping_laterStateGovernsBoth();
+    void check_timeNotRecordable_reportsFailureAndStops();
 
     void newVersion_windowShowsOnlyOncePageHasLoaded();
     void version_replacesPlaceholderAfresh();
@@ -137,7 +138,7 @@ private:
     }
 
     TestHttpServer mServer;
-    QList<QPointer<MavUpdates>> mMade;
+    QList<Platform::Failure> mFailures;
 };
 
 void TestMavUpdates::initTestCase()
@@ -145,8 +146,9 @@ void TestMavUpdates::initTestCase()
     qputenv("VELLUMAR_WEB_BASE", mServer.baseText().toUtf8());
     QCoreApplication::setApplicationVersion(QStringLiteral("1.0"));
     // Failures go into the log instead of waiting for a click on their dialog.
-    Platform::setFailureReporter([](const Platform::Failure &failure) {
+    Platform::setFailureReporter([this](const Platform::Failure &failure) {
         qWarning("failure reported: %s: %s", qPrintable(failure.kind), qPrintable(failure.message));
+        mFailures.append(failure);
     });
 }
 
@@ -158,6 +160,7 @@ void TestMavUpdates::init()
     MavSettings::LoadSettings();
     mServer.setBody(ChangeLog, page(R"(<span class="label">Version 1.0</span>)"));
     mServer.clearRequests();
+    mFailures.clear();
 }
 
 void TestMavUpdates::cleanup()
@@ -285,6 +288,24 @@ void TestMavUpdates::check_overlapping_laterStateGovernsBoth()
     QCOMPARE(answerer.mShown.size(), 2);
     for (const DialogAnswerer::Shown &shown : std::as_const(answerer.mShown))
         QCOMPARE(shown.informativeText, Latest);
+}
+
+void TestMavUpdates::check_timeNotRecordable_reportsFailureAndStops()
+{
+    // Settings that were never loaded cannot take the time of the check: the failure is
+    // reported, and the check neither compares nor completes.
+    MavSettings::resetModuleState();
+    mServer.setBody(ChangeLog, "2.0");
+    DialogAnswerer answerer;
+    int completed = 0;
+    MavUpdates::CheckForUpdates(false, [&completed] { ++completed; });
+
+    QTRY_COMPARE_WITH_TIMEOUT(mFailures.size(), 1, 10000);
+    QCOMPARE(mFailures.constFirst().kind, QStringLiteral("MavSettings::SettingsException"));
+    QTest::qWait(300);    // past the new-version delay
+    QCOMPARE(completed, 0);
+    QVERIFY(answerer.mShown.isEmpty());
+    QVERIFY(updateWindows().isEmpty());
 }
 
 void TestMavUpdates::newVersion_windowShowsOnlyOncePageHasLoaded()
