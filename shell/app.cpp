@@ -8,6 +8,7 @@
 #include "platform/menuitems.h"
 #include "settings/mavsettings.h"
 #include "shell/mbmain.h"
+#include "shell/winabout.h"
 #include "shell/windropfiles.h"
 #include "updates/mavupdates.h"
 
@@ -69,6 +70,10 @@ bool App::FileOpen_Action()
 
 bool App::HelpAbout_Action()
 {
+    winAbout *about = winAbout::Instance();
+    about->show();
+    about->raise();
+    about->activateWindow();
     return true;
 }
 

@@ -10,3 +10,8 @@ bool isDarkAppearance()
     const QPalette palette = QGuiApplication::palette();
     return palette.color(QPalette::WindowText).lightness() > palette.color(QPalette::Window).lightness();
 }
+
+QColor systemTextColor()
+{
+    return QGuiApplication::palette().color(QPalette::WindowText);
+}

@@ -199,7 +199,7 @@ void FileDropControl::Event_Paint(QPainter &g)
 
 void FileDropControl::DrawBorder(QPainter &g, const DropAreaGeometry &geometry) const
 {
-    QPen pen(palette().color(QPalette::WindowText), geometry.dPen);
+    QPen pen(systemTextColor(), geometry.dPen);
     // Flat ends keep dash and gap at the lengths given; square caps would lengthen each dash.
     pen.setCapStyle(Qt::FlatCap);
     pen.setDashPattern(OutlineDashes);
@@ -215,7 +215,7 @@ void FileDropControl::DrawCaption(QPainter &g, const DropAreaGeometry &geometry)
     if (!geometry.oCaptionOrigin)
         return;
     g.setFont(captionFont());
-    g.setPen(palette().color(QPalette::WindowText));
+    g.setPen(systemTextColor());
     g.setOpacity(opacity(CaptionTransparency));
     g.drawText(*geometry.oCaptionOrigin, Caption);
 }
