@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -176,8 +177,11 @@ void FileDropControl::Event_Paint(QPainter &g)
     mbDark = isDarkAppearance();
     QImage &picture = mbDark ? drop_dark() : drop_light();
     if (picture.isNull()) {
-        // The program ships its pictures; without one there is nothing to scale by.
-        qWarning("FileDropControl: the drop symbol picture could not be loaded");
+        // The program ships its pictures; without one there is nothing to scale by. Said
+        // once, as a march repaints every 30 ms.
+        static bool warned = false;
+        if (!std::exchange(warned, true))
+            qWarning("FileDropControl: the drop symbol picture could not be loaded");
         return;
     }
     // One picture pixel per drawing unit, whatever the screen.

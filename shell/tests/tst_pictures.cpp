@@ -1,5 +1,7 @@
 #include "shell/pictures.h"
 
+#include "shell/filedropcontrol.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -57,6 +59,19 @@ void TestPictures::missingFiles_giveNothingAndLoadLater()
 {
     QVERIFY(drop_light().isNull());
     QVERIFY(imgIcon64().isNull());
+
+    // A drop area without its symbol draws nothing, and says so once.
+    FileDropControl area;
+    area.resize(272, 260);
+    area.Caption = u"caption"_s;
+    QImage painted(area.size(), QImage::Format_ARGB32);
+    painted.fill(Qt::transparent);
+    QTest::ignoreMessage(QtWarningMsg, "FileDropControl: the drop symbol picture could not be loaded");
+    area.render(&painted, {}, {}, QWidget::RenderFlags());
+    area.render(&painted, {}, {}, QWidget::RenderFlags());
+    QImage blank(painted.size(), painted.format());
+    blank.fill(Qt::transparent);
+    QVERIFY(painted == blank);
 
     addPicture(u"drop_light.png"_s);
     addPicture(u"drop_dark.png"_s);
