@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -63,7 +64,9 @@ FileDropControl::FileDropControl(QWidget *parent)
 
 void FileDropControl::StartMarching()
 {
-    mtmrMarcher->start();
+    // QTimer::start() would restart the period; a march already running just goes on.
+    if (!mtmrMarcher->isActive())
+        mtmrMarcher->start();
 }
 
 void FileDropControl::StopMarching()
