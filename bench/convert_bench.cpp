@@ -50,7 +50,7 @@ int main(int argc, char *argv[])
     try {
         QElapsedTimer timer;
         timer.start();
-        const QByteArray text = readSubtitleFile(inPath);
+        QByteArray text = readSubtitleFile(inPath);
         const double readSeconds = secondsOf(timer);
 
         QByteArray srt;
@@ -63,6 +63,7 @@ int main(int argc, char *argv[])
             if (i == 0 || seconds < convertSeconds)
                 convertSeconds = seconds;
         }
+        text = QByteArray(); // the input is not needed once it is converted
 
         timer.restart();
         writeSubtitleFile(outPath, srt);

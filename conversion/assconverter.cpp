@@ -5,10 +5,17 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
+#include <QList>
+
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -147,66 +154,205 @@ char *writeCueText(char *out, const char *text, const char *end)
     return out;
 }
 
-} // namespace
+using MatchData = std::unique_ptr<pcre2_match_data, decltype(&pcre2_match_data_free)>;
 
-QByteArray ConvertASSToSRT(QByteArrayView source)
+MatchData createMatchData()
 {
-    const DialogueLineSearch &search = DialogueLineSearch::instance();
-    const std::unique_ptr<pcre2_match_data, decltype(&pcre2_match_data_free)> matchData(
-            search.createMatchData(), &pcre2_match_data_free);
+    MatchData matchData(DialogueLineSearch::instance().createMatchData(), &pcre2_match_data_free);
     if (!matchData)
         throw std::bad_alloc();
+    return matchData;
+}
+
+// The cue blocks go into a region of one buffer. Only the single-stretch conversion may
+// grow the buffer; stretches converted side by side each keep to their own region.
+class CueWriter
+{
+public:
+    CueWriter(char *region, qsizetype capacity, QByteArray *growable = nullptr)
+        : mRegion(region), mCapacity(capacity), mGrowable(growable)
+    {
+    }
+
+    // False when the region is full and may not grow.
+    bool write(qint64 order, QByteArrayView start, QByteArrayView end, QByteArrayView text)
+    {
+        const qsizetype worstCase = 1 + SRT::Detail::MaxFieldLength + 1 + 2 * SRT::Detail::MaxTimestampLength
+                + 5 + 1 + text.size() + 1;
+        if (mUsed + worstCase > mCapacity) {
+            if (!mGrowable)
+                return false;
+            mGrowable->resize(std::max(mUsed + worstCase, mCapacity * 2));
+            mRegion = mGrowable->data();
+            mCapacity = mGrowable->size();
+        }
+
+        char *out = mRegion + mUsed;
+        if (order > 1)
+            *out++ = '\n';
+        out = SRT::Detail::writeNumber(out, order, 1);
+        *out++ = '\n';
+        out = SRT::Detail::writeTimestamp(out, SRT::Detail::parseTimestamp(start.begin(), start.end()));
+        std::memcpy(out, " --> ", 5);
+        out += 5;
+        out = SRT::Detail::writeTimestamp(out, SRT::Detail::parseTimestamp(end.begin(), end.end()));
+        *out++ = '\n';
+        out = writeCueText(out, text.begin(), text.end());
+        *out++ = '\n';
+        mUsed = out - mRegion;
+        return true;
+    }
+
+    qsizetype used() const { return mUsed; }
+
+private:
+    char *mRegion;
+    qsizetype mCapacity;
+    qsizetype mUsed = 0;
+    QByteArray *mGrowable;
+};
+
+// Calls onMatch(start, end, text) for every dialogue line in `lines`, in order, until it
+// returns false; returns false in that case.
+template <typename OnMatch>
+bool forEachDialogueLine(QByteArrayView lines, OnMatch onMatch)
+{
+    const DialogueLineSearch &search = DialogueLineSearch::instance();
+    const MatchData matchData = createMatchData();
     const PCRE2_SIZE *groups = pcre2_get_ovector_pointer(matchData.get());
+    const auto group = [&](int index) {
+        return QByteArrayView(lines.data() + groups[2 * index], qsizetype(groups[2 * index + 1] - groups[2 * index]));
+    };
 
-    // A cue hardly ever takes more bytes than the line it comes from: the fixed parts of a
-    // matching line (at least 42 bytes and its line feed) outweigh the cue's number, time
-    // line and line feeds (33 bytes and the number's digits; 4 more when a digit stands
-    // between seconds and hundredths), and "\N" shrinks to one byte. So one buffer of the
-    // input's size nearly always holds the whole result, and the file is not copied while
-    // it grows; the check below grows it for the rare text that needs more.
-    QByteArray result;
-    result.resize(source.size());
-    qsizetype used = 0;
-
-    qint64 order = 0;
     qsizetype offset = 0;
-    while (offset < source.size() && search.find(source, offset, matchData.get())) {
-        const auto group = [&](int index) {
-            return QByteArrayView(source.data() + groups[2 * index],
-                                  qsizetype(groups[2 * index + 1] - groups[2 * index]));
-        };
-        const QByteArrayView start = group(StartGroup);
-        const QByteArrayView end = group(EndGroup);
+    while (offset < lines.size() && search.find(lines, offset, matchData.get())) {
         QByteArrayView text = group(TextGroup);
         // "." takes a carriage return, and the text runs to the line feed: a CRLF line end
         // would otherwise leave its carriage return at the end of the cue text.
         while (text.endsWith('\r'))
             text.chop(1);
-
-        const qsizetype worstCase = 1 + 2 * SRT::Detail::MaxFieldLength + 2
-                + 2 * SRT::Detail::MaxTimestampLength + 5 + 1 + text.size() + 1;
-        if (used + worstCase > result.size())
-            result.resize(std::max(used + worstCase, result.size() * 2));
-
-        char *out = result.data() + used;
-        if (order > 0)
-            *out++ = '\n';
-        out = SRT::Detail::writeNumber(out, ++order, 1);
-        *out++ = '\n';
-        out = SRT::Detail::writeTimestamp(
-                out, SRT::Detail::parseTimestamp(start.data(), start.data() + start.size()));
-        std::memcpy(out, " --> ", 5);
-        out += 5;
-        out = SRT::Detail::writeTimestamp(
-                out, SRT::Detail::parseTimestamp(end.data(), end.data() + end.size()));
-        *out++ = '\n';
-        out = writeCueText(out, text.data(), text.data() + text.size());
-        *out++ = '\n';
-        used = out - result.data();
-
+        if (!onMatch(group(StartGroup), group(EndGroup), text))
+            return false;
         offset = qsizetype(groups[1]);
     }
-    result.resize(used);
+    return true;
+}
+
+// Writes the cues of `lines`, numbered from firstOrder on.
+bool convertLines(QByteArrayView lines, qint64 firstOrder, CueWriter &writer)
+{
+    qint64 order = firstOrder;
+    return forEachDialogueLine(lines, [&](QByteArrayView start, QByteArrayView end, QByteArrayView text) {
+        return writer.write(order++, start, end, text);
+    });
+}
+
+// A cue hardly ever takes more bytes than the line it comes from: the fixed parts of a
+// matching line (at least 42 bytes and its line feed) outweigh the cue's number, time line
+// and line feeds (33 bytes and the number's digits; up to 6 more when a digit stands between
+// seconds and hundredths), and "\N" shrinks to one byte. So a buffer of the input's size
+// nearly always holds the result, and the text is converted without copying it as it grows.
+QByteArray convertSerially(QByteArrayView source)
+{
+    QByteArray result;
+    result.resize(source.size());
+    CueWriter writer(result.data(), result.size(), &result);
+    convertLines(source, 1, writer);
+    result.resize(writer.used());
+    return result;
+}
+
+// Below this a text is converted in one go; above it, in stretches of at least this size.
+constexpr qsizetype MinimumStretch = 1 << 20;
+
+// Whole lines, so that every match lies inside one stretch, as it lies inside one line.
+QList<QByteArrayView> splitIntoStretches(QByteArrayView source)
+{
+    const qsizetype threads = std::clamp<qsizetype>(std::thread::hardware_concurrency(), 1, 8);
+    const qsizetype wanted = std::clamp<qsizetype>(source.size() / MinimumStretch, 1, threads);
+    QList<QByteArrayView> stretches;
+    qsizetype begin = 0;
+    for (qsizetype i = 1; i <= wanted && begin < source.size(); ++i) {
+        qsizetype end = source.size();
+        if (i < wanted) {
+            end = source.indexOf('\n', std::max(begin, source.size() / wanted * i));
+            end = end < 0 ? source.size() : end + 1;
+        }
+        stretches.append(source.sliced(begin, end - begin));
+        begin = end;
+    }
+    return stretches;
+}
+
+// Runs work(i) for every i below count, side by side, and passes on the first failure.
+template <typename Work>
+void runSideBySide(qsizetype count, Work work)
+{
+    std::vector<std::exception_ptr> failures(static_cast<size_t>(count));
+    std::vector<std::thread> threads;
+    const auto guarded = [&](qsizetype i) {
+        try {
+            work(i);
+        } catch (...) {
+            failures[size_t(i)] = std::current_exception();
+        }
+    };
+    for (qsizetype i = 1; i < count; ++i)
+        threads.emplace_back(guarded, i);
+    guarded(0);
+    for (std::thread &thread : threads)
+        thread.join();
+    for (const std::exception_ptr &failure : failures) {
+        if (failure)
+            std::rethrow_exception(failure);
+    }
+}
+
+} // namespace
+
+QByteArray ConvertASSToSRT(QByteArrayView source)
+{
+    const QList<QByteArrayView> stretches = splitIntoStretches(source);
+    if (stretches.size() <= 1)
+        return convertSerially(source);
+
+    // A large text is searched in stretches of whole lines side by side: first to count
+    // each stretch's cues, so that every stretch knows the number of its first cue, then to
+    // write each stretch's cues into the part of the result that its input occupies.
+    std::vector<qint64> firstOrders(size_t(stretches.size()) + 1, 1);
+    runSideBySide(stretches.size(), [&](qsizetype i) {
+        qint64 count = 0;
+        forEachDialogueLine(stretches[i], [&count](QByteArrayView, QByteArrayView, QByteArrayView) {
+            ++count;
+            return true;
+        });
+        firstOrders[size_t(i) + 1] = count;
+    });
+    for (size_t i = 1; i < firstOrders.size(); ++i)
+        firstOrders[i] += firstOrders[i - 1];
+
+    QByteArray result;
+    result.resize(source.size());
+    char *const base = result.data();
+    std::vector<qsizetype> used(size_t(stretches.size()), 0);
+    std::atomic_bool fits = true;
+    runSideBySide(stretches.size(), [&](qsizetype i) {
+        const QByteArrayView stretch = stretches[i];
+        CueWriter writer(base + (stretch.data() - source.data()), stretch.size());
+        if (!convertLines(stretch, firstOrders[size_t(i)], writer))
+            fits = false;
+        used[size_t(i)] = writer.used();
+    });
+    // The rare text whose cues outgrow their lines is converted again in one go.
+    if (!fits)
+        return convertSerially(source);
+
+    qsizetype size = used[0];
+    for (qsizetype i = 1; i < stretches.size(); ++i) {
+        std::memmove(base + size, base + (stretches[i].data() - source.data()), size_t(used[size_t(i)]));
+        size += used[size_t(i)];
+    }
+    result.resize(size);
     return result;
 }
 

@@ -51,6 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QByteArray srt = ConvertASSToSRT(QByteArrayView(input));
     check(ConvertASSToSRT(QByteArrayView(QByteArray(input).replace("\n", "\r\n"))) == srt,
           "CRLF line ends changed the result");
+    // Holds below ten thousand cues, far more than a fuzz input holds.
     check(srt.size() <= input.size(), "result longer than its input");
 
     if (input.isValidUtf8() && !input.contains('\r')) {

@@ -201,6 +201,8 @@ void TestAssConverter::convert_matchesPlainPattern_data()
 
     QTest::newRow("generated script") << AssGenerator::realisticScript(2 << 20, 1);
     QTest::newRow("another generated script") << AssGenerator::realisticScript(1 << 20, 2);
+    // a digit between seconds and hundredths widens the time codes beyond their lines
+    QTest::newRow("cues longer than their lines") << QByteArray("Dialogue: 0,0:00:99999,0:00:99999,,0,0,0,,\n").repeated(100000);
     // small enough for the plain pattern's quadratic search
     const QByteArray cue("Dialogue: 0,0:00:09.00,0:00:10.00,Default,,0,0,0,,after\n");
     QTest::newRow("heads without margins") << cue + AssGenerator::hostileLine(HostileShape::HeadsWithoutMargins, 20000) + cue;
