@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTextEdit>
+#include <QWindow>
 
 namespace Platform {
 
@@ -205,7 +206,10 @@ void watchFocus()
     if (b.watchingFocus || !qApp)
         return;
     b.watchingFocus = true;
+    // A window without a focusable control changes no focus widget when it is activated,
+    // so both are watched; otherwise a shortcut could stay disabled for the new window.
     QObject::connect(qApp, &QApplication::focusChanged, qApp, [] { refreshCommandEnabling(); });
+    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, qApp, [] { refreshCommandEnabling(); });
 }
 
 } // namespace

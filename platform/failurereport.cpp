@@ -62,7 +62,7 @@ Failure describeFailure(std::exception_ptr failure)
 void reportFailure(std::exception_ptr failure)
 {
     const Failure described = describeFailure(std::move(failure));
-    qCritical().noquote() << "Unhandled" << described.kind << ":" << described.message;
+    qCritical().noquote() << QStringLiteral("Unhandled %1: %2").arg(described.kind, described.message);
     if (const FailureReporter &reporter = currentReporter())
         reporter(described);
     else if (qobject_cast<QApplication *>(QCoreApplication::instance()))

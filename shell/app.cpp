@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <cstdlib>
 
@@ -128,8 +129,15 @@ void InitApplication(int &argc, char **argv)
     // High resolution is Qt 6's own. The dark appearance follows the system: Qt does that
     // by itself on Linux and macOS; on Windows it needs the platform option.
 #ifdef Q_OS_WIN
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    const bool setDarkMode = qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+    if (setDarkMode)
         qputenv("QT_QPA_PLATFORM", "windows:darkmode=2");
+    // Read by the application object only; programs started from here (the browser) must
+    // not inherit it.
+    const auto forgetDarkMode = qScopeGuard([setDarkMode] {
+        if (setDarkMode)
+            qunsetenv("QT_QPA_PLATFORM");
+    });
 #endif
     // The update window's web engine, loaded later from a plugin, can share OpenGL
     // contexts only if this is asked for before the application object exists.

@@ -1,6 +1,5 @@
 #include "conversion/assconverter.h"
 #include "platform/application.h"
-#include "platform/commands.h"
 #include "platform/failurereport.h"
 #include "shell/filedropcontrol.h"
 #include "shell/filesavedialog.h"
@@ -118,7 +117,7 @@ private slots:
     void processDrop_failingEntryEndsRunAndNextDropStartsAfresh();
     void dropDuringDialog_isProcessedAfterTheRun();
     void twoWindows_processTheirOwnDrops();
-    void fileClose_closesActiveWindowOnly();
+    void closeShortcut_closesActiveWindowOnly();
     void realDialog_offersSrtTypeAndSuggestedName();
 
 private:
@@ -407,7 +406,7 @@ void TstWinDropFiles::twoWindows_processTheirOwnDrops()
     QCOMPARE(dialog.parents, (QList<QWidget *>{first, second}));
 }
 
-void TstWinDropFiles::fileClose_closesActiveWindowOnly()
+void TstWinDropFiles::closeShortcut_closesActiveWindowOnly()
 {
     winDropFiles *first = shownWindow();
     winDropFiles *second = shownWindow();
@@ -416,7 +415,7 @@ void TstWinDropFiles::fileClose_closesActiveWindowOnly()
     second->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(second));
 
-    QVERIFY(Platform::dispatchCommand(QStringLiteral("FileClose")));
+    QTest::keyClick(second, Qt::Key_W, Qt::ControlModifier); // "Close", Ctrl+W
     QTRY_VERIFY(!secondAlive);
     QVERIFY(first->isVisible());
 }
