@@ -14,6 +14,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -297,8 +298,13 @@ void runSideBySide(qsizetype count, Work work)
             failures[size_t(i)] = std::current_exception();
         }
     };
-    for (qsizetype i = 1; i < count; ++i)
-        threads.emplace_back(guarded, i);
+    for (qsizetype i = 1; i < count; ++i) {
+        try {
+            threads.emplace_back(guarded, i);
+        } catch (const std::system_error &) {
+            guarded(i); // no thread to spare: this one does the work
+        }
+    }
     guarded(0);
     for (std::thread &thread : threads)
         thread.join();
