@@ -114,6 +114,7 @@ private slots:
     void processDrop_convertsAcceptedEntries_data();
     void processDrop_convertsAcceptedEntries();
     void processDrop_replacesExistingFileAndWritesEmptyResult();
+    void processDrop_failingEntryEndsRunAndNextDropStartsAfresh_data();
     void processDrop_failingEntryEndsRunAndNextDropStartsAfresh();
     void dropDuringDialog_isProcessedAfterTheRun();
     void twoWindows_processTheirOwnDrops();
@@ -337,13 +338,32 @@ void TstWinDropFiles::processDrop_replacesExistingFileAndWritesEmptyResult()
     QCOMPARE(readFile(dir.filePath(QStringLiteral("empty.srt"))), QByteArray());
 }
 
+void TstWinDropFiles::processDrop_failingEntryEndsRunAndNextDropStartsAfresh_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("firstAnswer"); // the answer to the failing entry's dialog, if it gets one
+    QTest::addColumn<QStringList>("dialogsBeforeFailure");
+    QTest::addColumn<QString>("namedInMessage");
+
+    // A folder named like a subtitle is accepted by its name and then cannot be read.
+    QTest::newRow("read fails")  << QStringList{"Broken.ass/", "After.ass", "Next.ass"} << ""
+                                 << QStringList{} << "Broken.ass";
+    QTest::newRow("write fails") << QStringList{"Broken.ass", "After.ass", "Next.ass"} << "no such folder/out.srt"
+                                 << QStringList{"Broken.srt"} << "out.srt";
+}
+
 void TstWinDropFiles::processDrop_failingEntryEndsRunAndNextDropStartsAfresh()
 {
+    QFETCH(QStringList, files);
+    QFETCH(QString, firstAnswer);
+    QFETCH(QStringList, dialogsBeforeFailure);
+    QFETCH(QString, namedInMessage);
+
     const QDir dir(mDir->path());
-    // A folder named like a subtitle is accepted by its name and then cannot be read.
-    makeTree(dir, {"Broken.ass/", "After.ass", "Next.ass"});
+    makeTree(dir, files);
     FakeSaveDialog dialog;
-    dialog.answers = {dir.filePath(QStringLiteral("next.srt"))};
+    if (!firstAnswer.isEmpty())
+        dialog.answers.append(dir.filePath(firstAnswer));
     winDropFiles *window = shownWindow();
     QVERIFY(window);
 
@@ -351,12 +371,14 @@ void TstWinDropFiles::processDrop_failingEntryEndsRunAndNextDropStartsAfresh()
     drop(window, dir, {"Broken.ass", "After.ass"});
     QTRY_COMPARE(mFailures.size(), 1);
     QCOMPARE(mFailures.first().kind, QStringLiteral("SubtitleFileError"));
-    QVERIFY(mFailures.first().message.contains(QStringLiteral("Broken.ass")));
-    QVERIFY(dialog.suggested.isEmpty()); // the run ended before After.ass
-    QCOMPARE(window->marfDrop.size(), 2); // and left its list as it was
+    QVERIFY2(mFailures.first().message.contains(namedInMessage), qPrintable(mFailures.first().message));
+    QCOMPARE(dialog.suggested, dialogsBeforeFailure); // the run ended before After.ass
+    QCOMPARE(window->marfDrop.size(), 2);             // and left its list as it was
 
+    dialog.answers = dialog.suggested; // keep the answers aligned with the dialogs
+    dialog.answers.append(dir.filePath(QStringLiteral("next.srt")));
     drop(window, dir, {"Next.ass"});
-    QTRY_COMPARE(dialog.suggested, QStringList{"Next.srt"});
+    QTRY_COMPARE(dialog.suggested, dialogsBeforeFailure + QStringList{"Next.srt"});
     QTRY_VERIFY(window->marfDrop.isEmpty());
     QCOMPARE(readFile(dir.filePath(QStringLiteral("next.srt"))), ConvertASSToSRT(QByteArrayView(Dialogue)));
 }
