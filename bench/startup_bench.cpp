@@ -1,10 +1,13 @@
 // Start-up of the real program against a bare Qt Widgets window, in one run:
 //   startup_bench [RUNS]
-// Each run starts both programs in turn, each with an empty home of its own, and measures
+// Each run starts the programs in turn, each with an empty home of its own, and measures
 // the time from starting the process to the X server mapping its first window, and the
 // process's peak resident memory once that window is up. Prints every run, then min and
-// median of each program and their ratios. Needs an X server (xvfb-run) of its own: any
-// other window mapped meanwhile would be taken for the program's.
+// median of each program and their ratios to the bare window. A second baseline, the bare
+// window linking Qt WebEngine, shows what the program would pay for linking the update
+// window's engine; whether each process has the engine mapped at its first window is
+// printed too. Needs an X server (xvfb-run) of its own: any other window mapped meanwhile
+// would be taken for the program's.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -25,7 +28,18 @@ struct Sample
 {
     double milliseconds = 0;
     qint64 peakKilobytes = 0;
+    bool webEngineMapped = false;
 };
+
+struct Program
+{
+    const char *name;
+    QString path;
+};
+
+// The program's own promise: start-up within this factor of the bare window, in time and
+// in memory.
+constexpr double TargetRatio = 1.25;
 
 class XServer
 {
@@ -102,6 +116,12 @@ qint64 peakKilobytes(qint64 pid)
     return -1;
 }
 
+bool mapsWebEngine(qint64 pid)
+{
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6WebEngineCore");
+}
+
 Sample measure(XServer &x, const QString &program)
 {
     QTemporaryDir home;
@@ -124,6 +144,7 @@ Sample measure(XServer &x, const QString &program)
     // Let the first paint and whatever follows the opening settle before reading the peak.
     QThread::msleep(500);
     sample.peakKilobytes = peakKilobytes(process.processId());
+    sample.webEngineMapped = mapsWebEngine(process.processId());
     x.askToClose(window);
     if (!process.waitForFinished(10000)) {
         process.kill();
@@ -151,37 +172,69 @@ int main(int argc, char **argv)
         return EXIT_FAILURE;
     }
 
-    const QString programs[] = {QStringLiteral(BARE_WINDOW_PROGRAM), QStringLiteral(VELLUMAR_PROGRAM)};
-    measure(x, programs[0]); // warm the file cache for both, uncounted
-    measure(x, programs[1]);
+    const QList<Program> programs = {
+        {"bare", QStringLiteral(BARE_WINDOW_PROGRAM)},
+        {"bare+webengine", QStringLiteral(BARE_WINDOW_WEBENGINE_PROGRAM)},
+        {"vellumar", QStringLiteral(VELLUMAR_PROGRAM)},
+    };
+    for (const Program &program : programs)
+        measure(x, program.path); // warm the file cache, uncounted
 
-    QList<double> times[2];
-    QList<qint64> peaks[2];
-    std::printf("run  bare_ms  bare_kB  vellumar_ms  vellumar_kB\n");
+    QList<QList<double>> times(programs.size());
+    QList<QList<qint64>> peaks(programs.size());
+    QList<bool> webEngine(programs.size());
+    std::printf("run");
+    for (const Program &program : programs)
+        std::printf("  %16s_ms %16s_kB", program.name, program.name);
+    std::printf("\n");
     for (int run = 1; run <= runs; ++run) {
-        Sample samples[2];
-        for (int which : {0, 1}) {
-            samples[which] = measure(x, programs[which]);
-            times[which].append(samples[which].milliseconds);
-            peaks[which].append(samples[which].peakKilobytes);
+        std::printf("%3d", run);
+        for (qsizetype which = 0; which < programs.size(); ++which) {
+            const Sample sample = measure(x, programs[which].path);
+            times[which].append(sample.milliseconds);
+            peaks[which].append(sample.peakKilobytes);
+            webEngine[which] = webEngine[which] || sample.webEngineMapped;
+            std::printf("  %19.1f %19lld", sample.milliseconds, static_cast<long long>(sample.peakKilobytes));
         }
-        std::printf("%3d  %7.1f  %7lld  %11.1f  %11lld\n", run, samples[0].milliseconds,
-                    static_cast<long long>(samples[0].peakKilobytes), samples[1].milliseconds,
-                    static_cast<long long>(samples[1].peakKilobytes));
+        std::printf("\n");
     }
 
-    const double minTime[] = {*std::min_element(times[0].cbegin(), times[0].cend()),
-                              *std::min_element(times[1].cbegin(), times[1].cend())};
-    const double medTime[] = {median(times[0]), median(times[1])};
-    const qint64 minPeak[] = {*std::min_element(peaks[0].cbegin(), peaks[0].cend()),
-                              *std::min_element(peaks[1].cbegin(), peaks[1].cend())};
-    const qint64 medPeak[] = {median(peaks[0]), median(peaks[1])};
-    std::printf("\n%-22s %10s %10s %8s\n", "", "bare", "vellumar", "ratio");
-    std::printf("%-22s %10.1f %10.1f %8.2f\n", "first window ms, min", minTime[0], minTime[1], minTime[1] / minTime[0]);
-    std::printf("%-22s %10.1f %10.1f %8.2f\n", "first window ms, median", medTime[0], medTime[1], medTime[1] / medTime[0]);
-    std::printf("%-22s %10lld %10lld %8.2f\n", "peak memory kB, min", static_cast<long long>(minPeak[0]),
-                static_cast<long long>(minPeak[1]), double(minPeak[1]) / minPeak[0]);
-    std::printf("%-22s %10lld %10lld %8.2f\n", "peak memory kB, median", static_cast<long long>(medPeak[0]),
-                static_cast<long long>(medPeak[1]), double(medPeak[1]) / medPeak[0]);
+    std::printf("\n%-24s", "");
+    for (const Program &program : programs)
+        std::printf(" %15s", program.name);
+    for (qsizetype which = 1; which < programs.size(); ++which)
+        std::printf(" %15s", (QByteArray(programs[which].name) + "/bare").constData());
+    std::printf("\n");
+    auto row = [&](const char *label, auto statistic, const auto &samples, const char *format) {
+        std::printf("%-24s", label);
+        QList<double> values;
+        for (const auto &list : samples) {
+            values.append(double(statistic(list)));
+            std::printf(format, values.last());
+        }
+        for (qsizetype which = 1; which < values.size(); ++which)
+            std::printf(" %15.2f", values[which] / values[0]);
+        std::printf("\n");
+        return values;
+    };
+    auto minimum = [](const auto &list) { return *std::min_element(list.cbegin(), list.cend()); };
+    auto middle = [](const auto &list) { return median(list); };
+    row("first window ms, min", minimum, times, " %15.1f");
+    const QList<double> medianTimes = row("first window ms, median", middle, times, " %15.1f");
+    row("peak memory kB, min", minimum, peaks, " %15.0f");
+    const QList<double> medianPeaks = row("peak memory kB, median", middle, peaks, " %15.0f");
+    std::printf("%-24s", "WebEngine mapped");
+    for (const bool mapped : std::as_const(webEngine))
+        std::printf(" %15s", mapped ? "yes" : "no");
+    std::printf("\n");
+
+    const qsizetype vellumar = programs.size() - 1;
+    const double timeRatio = medianTimes[vellumar] / medianTimes[0];
+    const double memoryRatio = medianPeaks[vellumar] / medianPeaks[0];
+    std::printf("\nvellumar against bare, medians, target <= %.2f: time %.2f (%s), memory %.2f (%s); "
+                "WebEngine %s at first window\n",
+                TargetRatio, timeRatio, timeRatio <= TargetRatio ? "met" : "MISSED", memoryRatio,
+                memoryRatio <= TargetRatio ? "met" : "MISSED",
+                webEngine[vellumar] ? "LOADED" : "not loaded");
     return EXIT_SUCCESS;
 }

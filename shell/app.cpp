@@ -139,9 +139,8 @@ void InitApplication(int &argc, char **argv)
             qunsetenv("QT_QPA_PLATFORM");
     });
 #endif
-    // The update window's web engine, loaded later from a plugin, can share OpenGL
-    // contexts only if this is asked for before the application object exists.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // No Qt::AA_ShareOpenGLContexts here: it would load OpenGL at every start. The update
+    // window's HTML view makes the shared context when it first needs it.
     InitProjectModules();
     CreateAppObject(argc, argv);
     AddAppMenuHandlers();

@@ -4,12 +4,17 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QOpenGLContext>
 #include <QFileInfo>
 #include <QPluginLoader>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include <stdexcept>
+
+// Qt exports these for its own modules; Qt WebEngine draws through the context they hold.
+Q_GUI_EXPORT QOpenGLContext *qt_gl_global_share_context();
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext *context);
 
 namespace {
 
@@ -24,6 +29,30 @@ QString findEngine()
     return QDir(QStringLiteral(VELLUMAR_HTMLVIEW_BUILD_DIR)).filePath(fileName);
 }
 
+// The web engine draws through an OpenGL context that every window shares. Asked for with
+// Qt::AA_ShareOpenGLContexts before the application object is made, Qt makes that context
+// at start-up, which loads the whole OpenGL stack (some 65 MB and 70 ms here) on every run.
+// Made here, it costs only the runs that show a page. It must exist before the engine is
+// loaded, which otherwise refuses to start.
+void ensureSharedOpenGLContext()
+{
+    if (qt_gl_global_share_context())
+        return;
+    auto *context = new QOpenGLContext(QCoreApplication::instance());
+    context->setFormat(QSurfaceFormat::defaultFormat());
+    if (!context->create())
+        throw std::runtime_error("The HTML view is not available: no OpenGL context could be made.");
+    qt_gl_set_global_share_context(context);
+
+    // Windows made from now on share with that context, as the engine's view needs. Qt
+    // warns that the attribute belongs before the application object: that is only where
+    // Qt itself would have made the context, which is done here instead.
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext &, const QString &) {});
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    qInstallMessageHandler(previous);
+}
+
 QPluginLoader &engineLoader()
 {
     static QPluginLoader loader(findEngine());
@@ -32,6 +61,7 @@ QPluginLoader &engineLoader()
 
 HtmlViewEngine &loadEngine()
 {
+    ensureSharedOpenGLContext();
     QPluginLoader &loader = engineLoader();
     auto *engine = qobject_cast<HtmlViewEngine *>(loader.instance());
     if (!engine) {

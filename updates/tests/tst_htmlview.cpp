@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QOpenGLContext>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -27,9 +28,12 @@ void TestHtmlView::initTestCase()
 
 void TestHtmlView::construct_loadsEngineOnDemand()
 {
+    // Neither the engine nor OpenGL is loaded before the first view is made.
     QVERIFY(!HtmlView::EngineLoaded());
+    QVERIFY(!QOpenGLContext::globalShareContext());
     HtmlView view;
     QVERIFY2(HtmlView::EngineLoaded(), qPrintable(HtmlView::EnginePath()));
+    QVERIFY(QOpenGLContext::globalShareContext());
 }
 
 void TestHtmlView::loadURL_reportsDocumentComplete()
@@ -70,14 +74,6 @@ void TestHtmlView::editCommands_actOnShownDocument()
     QVERIFY(!view.EditClear());
 }
 
-int main(int argc, char *argv[])
-{
-    // The web engine needs to share OpenGL contexts, which can only be asked for before the
-    // application object exists.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
-    TestHtmlView test;
-    return QTest::qExec(&test, argc, argv);
-}
+QTEST_MAIN(TestHtmlView)
 
 #include "tst_htmlview.moc"

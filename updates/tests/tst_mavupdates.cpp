@@ -591,7 +591,6 @@ int main(int argc, char *argv[])
     qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
     qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
     QStandardPaths::setTestModeEnabled(true);
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     Platform::Application app(argc, argv);
     QDir::setSearchPaths(QStringLiteral("pictures"), {QStringLiteral(VELLUMAR_PICTURES_DIR)});
     TestMavUpdates test;
