@@ -1,7 +1,13 @@
 // The baselines of startup_bench: the least a Qt Widgets program does to show a window.
-// Built a second time with BARE_WINDOW_LINKS_WEBENGINE, it also links Qt WebEngine without
-// using it at start-up: what the program would pay if it linked the update window's engine.
+// Built again with one of these, it does a little more:
+//   BARE_WINDOW_LINKS_WEBENGINE  links Qt WebEngine without using it at start-up: what the
+//                                program would pay if it linked the update window's engine;
+//   BARE_WINDOW_SHOWS_TEXT       a menu bar and a line of text, so fonts are loaded as in
+//                                any window that shows words.
 #include <QApplication>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QWidget>
 
 #ifdef BARE_WINDOW_LINKS_WEBENGINE
@@ -14,7 +20,16 @@ int main(int argc, char **argv)
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 #endif
     QApplication app(argc, argv);
+#ifdef BARE_WINDOW_SHOWS_TEXT
+    QMainWindow window;
+    for (const char *title : {"&File", "&Edit", "&Help"})
+        window.menuBar()->addMenu(QString::fromLatin1(title));
+    auto *text = new QLabel(QStringLiteral("Drop subtitle files here"));
+    text->setAlignment(Qt::AlignCenter);
+    window.setCentralWidget(text);
+#else
     QWidget window;
+#endif
     window.setWindowTitle(QStringLiteral("Bare"));
     window.resize(312, 319);
     window.show();

@@ -3,10 +3,11 @@
 // Each run starts the programs in turn, each with an empty home of its own, and measures
 // the time from starting the process to the X server mapping its first window, and the
 // process's peak resident memory once that window is up. Prints every run, then min and
-// median of each program and their ratios to the bare window. A second baseline, the bare
-// window linking Qt WebEngine, shows what the program would pay for linking the update
-// window's engine; whether each process has the engine mapped at its first window is
-// printed too. Needs an X server (xvfb-run) of its own: any other window mapped meanwhile
+// median of each program and their ratios to the bare window. Two more baselines: the bare
+// window linking Qt WebEngine shows what the program would pay for linking the update
+// window's engine (whether each process has the engine mapped at its first window is
+// printed too), and the bare window with a menu bar and a line of text shows what loading
+// fonts costs any window that shows words. Needs an X server (xvfb-run) of its own: any other window mapped meanwhile
 // would be taken for the program's.
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -175,6 +176,7 @@ int main(int argc, char **argv)
     const QList<Program> programs = {
         {"bare", QStringLiteral(BARE_WINDOW_PROGRAM)},
         {"bare+webengine", QStringLiteral(BARE_WINDOW_WEBENGINE_PROGRAM)},
+        {"bare+text", QStringLiteral(BARE_WINDOW_TEXT_PROGRAM)},
         {"vellumar", QStringLiteral(VELLUMAR_PROGRAM)},
     };
     for (const Program &program : programs)
@@ -229,12 +231,17 @@ int main(int argc, char **argv)
     std::printf("\n");
 
     const qsizetype vellumar = programs.size() - 1;
-    const double timeRatio = medianTimes[vellumar] / medianTimes[0];
-    const double memoryRatio = medianPeaks[vellumar] / medianPeaks[0];
-    std::printf("\nvellumar against bare, medians, target <= %.2f: time %.2f (%s), memory %.2f (%s); "
-                "WebEngine %s at first window\n",
-                TargetRatio, timeRatio, timeRatio <= TargetRatio ? "met" : "MISSED", memoryRatio,
-                memoryRatio <= TargetRatio ? "met" : "MISSED",
+    auto verdict = [&](const char *against, qsizetype baseline) {
+        const double timeRatio = medianTimes[vellumar] / medianTimes[baseline];
+        const double memoryRatio = medianPeaks[vellumar] / medianPeaks[baseline];
+        std::printf("vellumar against %-10s medians, target <= %.2f: time %.2f (%s), memory %.2f (%s)\n",
+                    against, TargetRatio, timeRatio, timeRatio <= TargetRatio ? "met" : "MISSED",
+                    memoryRatio, memoryRatio <= TargetRatio ? "met" : "MISSED");
+    };
+    std::printf("\n");
+    verdict("bare", 0);
+    verdict("bare+text", programs.size() - 2);
+    std::printf("Qt WebEngine at vellumar's first window: %s\n",
                 webEngine[vellumar] ? "LOADED" : "not loaded");
     return EXIT_SUCCESS;
 }
