@@ -16,7 +16,6 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QPalette>
@@ -145,6 +144,7 @@ void TestMavUpdates::initTestCase()
 {
     qputenv("VELLUMAR_WEB_BASE", mServer.baseText().toUtf8());
     QCoreApplication::setApplicationVersion(QStringLiteral("1.0"));
+    QVERIFY(AppDataFolder().startsWith(qEnvironmentVariable("XDG_DATA_HOME")));
     // Failures go into the log instead of waiting for a click on their dialog.
     Platform::setFailureReporter([this](const Platform::Failure &failure) {
         qWarning("failure reported: %s: %s", qPrintable(failure.kind), qPrintable(failure.message));
@@ -586,11 +586,13 @@ void TestMavUpdates::editCommands_goToHtmlView()
 
 int main(int argc, char *argv[])
 {
-    // Never touch the user's own settings: everything under a folder of this run.
+    // Never touch the user's own settings, nor those of tests running beside this one (Qt's
+    // test mode gives every test the same folder): everything under a folder of this run.
     QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
     qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
     qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
-    QStandardPaths::setTestModeEnabled(true);
+    qputenv("XDG_CACHE_HOME", home.filePath(QStringLiteral("cache")).toUtf8());
     Platform::Application app(argc, argv);
     QDir::setSearchPaths(QStringLiteral("pictures"), {QStringLiteral(VELLUMAR_PICTURES_DIR)});
     TestMavUpdates test;
