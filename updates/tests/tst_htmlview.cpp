@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QOpenGLContext>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 class TestHtmlView : public QObject
@@ -74,6 +75,16 @@ void TestHtmlView::editCommands_actOnShownDocument()
     QVERIFY(!view.EditClear());
 }
 
-QTEST_MAIN(TestHtmlView)
+int main(int argc, char *argv[])
+{
+    // Whatever the web engine keeps (cache, storage) goes to a folder of this run.
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
+    qputenv("XDG_CACHE_HOME", home.filePath(QStringLiteral("cache")).toUtf8());
+    QApplication app(argc, argv);
+    TestHtmlView test;
+    return QTest::qExec(&test, argc, argv);
+}
 
 #include "tst_htmlview.moc"

@@ -75,6 +75,8 @@ void TestLaunchCheck::start(const QByteArray &settings)
         file.write(settings);
     }
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), mHome->path());
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), mHome->filePath(QStringLiteral("cache")));
     environment.insert(QStringLiteral("XDG_DATA_HOME"), mHome->filePath(QStringLiteral("data")));
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), mHome->filePath(QStringLiteral("config")));
     environment.insert(QStringLiteral("VELLUMAR_WEB_BASE"), mServer.baseText());
