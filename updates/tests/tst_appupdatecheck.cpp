@@ -1,0 +1,130 @@
+#include "testhttpserver.h"
+
+#include "platform/commands.h"
+#include "settings/mavsettings.h"
+#include "shell/app.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+// The application's two ways into the update check: the Help menu and the launch.
+class TestAppUpdateCheck : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void helpMenu_reportsOutcome();
+    void launch_checksQuietlyWhenAllowed_data();
+    void launch_checksQuietlyWhenAllowed();
+
+private:
+    // Answers message dialogs until done is true; returns their explanations.
+    QStringList answerDialogsUntil(const std::function<bool()> &done);
+    QJsonObject storedSettings() const;
+
+    TestHttpServer mServer;
+    std::unique_ptr<QTemporaryDir> mHome;
+};
+
+namespace {
+const QByteArray ChangeLog = "/Vellumar/changelog.html";
+} // namespace
+
+void TestAppUpdateCheck::initTestCase()
+{
+    qputenv("VELLUMAR_WEB_BASE", mServer.baseText().toUtf8());
+    mServer.setBody(ChangeLog, "1.0");
+}
+
+void TestAppUpdateCheck::init()
+{
+    mHome = std::make_unique<QTemporaryDir>();
+    qputenv("XDG_DATA_HOME", mHome->filePath(QStringLiteral("data")).toUtf8());
+    MavSettings::resetModuleState();
+    mServer.clearRequests();
+}
+
+QStringList TestAppUpdateCheck::answerDialogsUntil(const std::function<bool()> &done)
+{
+    QStringList explanations;
+    QTimer answerer;
+    connect(&answerer, &QTimer::timeout, this, [&explanations] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            explanations.append(box->text() + u'|' + box->informativeText());
+            box->accept();
+        }
+    });
+    answerer.start(20);
+    if (!QTest::qWaitFor(done, 20000))
+        qWarning("gave up waiting");
+    QTest::qWait(200);    // a dialog would have opened by now
+    return explanations;
+}
+
+QJsonObject TestAppUpdateCheck::storedSettings() const
+{
+    QFile file(QDir(AppDataFolder()).filePath(QStringLiteral("settings.json")));
+    return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
+}
+
+void TestAppUpdateCheck::helpMenu_reportsOutcome()
+{
+    GetApp()->Event_Open();
+    QVERIFY(Platform::dispatchCommand(QStringLiteral("HelpCheckforUpdates")));
+    const QStringList shown = answerDialogsUntil([this] {
+        return storedSettings().contains(u"LastUpdateCheck");
+    });
+    QCOMPARE(shown, QStringList{QStringLiteral("Check For Updates|This software is the latest version.")});
+    QCOMPARE(mServer.requestCount(ChangeLog), 1);
+}
+
+void TestAppUpdateCheck::launch_checksQuietlyWhenAllowed_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<bool>("checks");
+
+    QTest::newRow("true") << QByteArray(R"({"CheckForUpdatesAtLaunch": true})") << true;
+    QTest::newRow("text true") << QByteArray(R"({"CheckForUpdatesAtLaunch": "true"})") << true;
+    QTest::newRow("false") << QByteArray(R"({"CheckForUpdatesAtLaunch": false})") << false;
+    QTest::newRow("absent") << QByteArray("{}") << false;
+}
+
+void TestAppUpdateCheck::launch_checksQuietlyWhenAllowed()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(bool, checks);
+
+    QVERIFY(QDir().mkpath(AppDataFolder()));
+    QFile file(QDir(AppDataFolder()).filePath(QStringLiteral("settings.json")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(settings);
+    file.close();
+
+    GetApp()->Event_Open();
+    const QStringList shown = answerDialogsUntil([this, checks] {
+        return !checks || storedSettings().contains(u"LastUpdateCheck");
+    });
+
+    QVERIFY2(shown.isEmpty(), qPrintable(shown.join(u'\n')));
+    QCOMPARE(mServer.requestCount(ChangeLog), checks ? 1 : 0);
+    QCOMPARE(storedSettings().contains(u"LastUpdateCheck"), checks);
+}
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    CreateAppObject(argc, argv);
+    AddAppMenuHandlers();
+    TestAppUpdateCheck test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_appupdatecheck.moc"
