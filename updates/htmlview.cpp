@@ -4,16 +4,16 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QOpenGLContext>
 #include <QFileInfo>
+#include <QOpenGLContext>
 #include <QPluginLoader>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include <stdexcept>
 
-// Qt exports these for its own modules; Qt WebEngine draws through the context they hold.
-Q_GUI_EXPORT QOpenGLContext *qt_gl_global_share_context();
+// Qt exports this for its own modules (Qt Quick, Qt WebEngine) to set the context that
+// QOpenGLContext::globalShareContext() gives.
 Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext *context);
 
 namespace {
@@ -36,7 +36,7 @@ QString findEngine()
 // loaded, which otherwise refuses to start.
 void ensureSharedOpenGLContext()
 {
-    if (qt_gl_global_share_context())
+    if (QOpenGLContext::globalShareContext())
         return;
     auto *context = new QOpenGLContext(QCoreApplication::instance());
     context->setFormat(QSurfaceFormat::defaultFormat());
