@@ -1,3 +1,16 @@
+# vellumar_register_test(<test name> <executable target> [arguments...])
+#
+# Registers a run of a test executable. On Unix every run gets a fresh home and data
+# folders of its own (cmake/with-own-home.sh), so no test can touch the user's files.
+function(vellumar_register_test name target)
+    if(UNIX)
+        add_test(NAME ${name}
+                 COMMAND "${PROJECT_SOURCE_DIR}/cmake/with-own-home.sh" $<TARGET_FILE:${target}> ${ARGN})
+    else()
+        add_test(NAME ${name} COMMAND ${target} ${ARGN})
+    endif()
+endfunction()
+
 # vellumar_add_test(<name> SOURCES <files...> LIBRARIES <targets...> [GUI])
 #
 # One test executable registered with CTest. GUI tests share the one X server that
@@ -7,7 +20,7 @@ function(vellumar_add_test name)
     cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBRARIES" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} Qt6::Test)
-    add_test(NAME ${name} COMMAND ${name})
+    vellumar_register_test(${name} ${name})
     if(ARG_GUI)
         set_tests_properties(${name} PROPERTIES RESOURCE_LOCK x11_display)
     endif()
