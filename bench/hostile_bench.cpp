@@ -21,6 +21,8 @@ int main(int argc, char *argv[])
     const QByteArray after("Dialogue: 0,0:00:09.00,0:00:10.00,Default,,0,0,0,,after\n");
     const QByteArray expected("1\n00:00:09,000 --> 00:00:10,000\nafter\n");
 
+    ConvertASSToSRT(QByteArrayView(after)); // the pattern is compiled on first use; not timed
+
     bool allFound = true;
     for (const auto shape : {AssGenerator::HostileShape::HeadsWithoutMargins,
                              AssGenerator::HostileShape::HeadsWithMarginsNoEffect}) {

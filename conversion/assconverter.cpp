@@ -318,13 +318,17 @@ void runSideBySide(qsizetype count, Work work)
 
 QByteArray ConvertASSToSRT(QByteArrayView source)
 {
-    const QList<QByteArrayView> stretches = splitIntoStretches(source);
-    if (stretches.size() <= 1)
-        return convertSerially(source);
-
     // A large text is searched in stretches of whole lines side by side: first to count
     // each stretch's cues, so that every stretch knows the number of its first cue, then to
-    // write each stretch's cues into the part of the result that its input occupies.
+    // write each stretch's cues into the part of the result that its input occupies. Each
+    // stretch is thus searched twice, which pays only while no stretch holds half the text
+    // (one very long line makes one stretch of nearly all of it).
+    const QList<QByteArrayView> stretches = splitIntoStretches(source);
+    const auto longest = std::max_element(stretches.begin(), stretches.end(),
+                                          [](QByteArrayView a, QByteArrayView b) { return a.size() < b.size(); });
+    if (stretches.size() <= 1 || longest->size() > source.size() / 2)
+        return convertSerially(source);
+
     std::vector<qint64> firstOrders(size_t(stretches.size()) + 1, 1);
     runSideBySide(stretches.size(), [&](qsizetype i) {
         qint64 count = 0;

@@ -199,7 +199,8 @@ void TestAssConverter::convert_matchesPlainPattern_data()
     using AssGenerator::HostileShape;
     QTest::addColumn<QByteArray>("source");
 
-    QTest::newRow("generated script") << AssGenerator::realisticScript(2 << 20, 1);
+    // large enough to be converted in stretches side by side
+    QTest::newRow("generated script") << AssGenerator::realisticScript(4 << 20, 1);
     QTest::newRow("another generated script") << AssGenerator::realisticScript(1 << 20, 2);
     // a digit between seconds and hundredths widens the time codes beyond their lines
     QTest::newRow("cues longer than their lines") << QByteArray("Dialogue: 0,0:00:99999,0:00:99999,,0,0,0,,\n").repeated(100000);
