@@ -84,7 +84,6 @@ void FileDropControl::MarchHandler()
 
 void FileDropControl::Event_Open()
 {
-    mbOpened = true;
     setAcceptDrops(true);
     if (isSignalConnected(QMetaMethod::fromSignal(&FileDropControl::Open)))
         emit Open();
@@ -120,7 +119,9 @@ void FileDropControl::Event_MouseExit()
 void FileDropControl::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (!mbOpened)
+    // Flagged here rather than in Event_Open, so that a subclass replacing Event_Open is
+    // still opened only once.
+    if (!std::exchange(mbOpened, true))
         Event_Open();
 }
 

@@ -2,6 +2,8 @@
 
 #include <QMetaMethod>
 
+#include <utility>
+
 namespace {
 constexpr int OpenedHeight = 24;
 } // namespace
@@ -19,14 +21,14 @@ WindowsButton::WindowsButton(const QString &text, QWidget *parent)
 void WindowsButton::showEvent(QShowEvent *event)
 {
     QPushButton::showEvent(event);
-    // A button opens once; showing its window again, or resizing it, leaves it be.
-    if (!mbOpened)
+    // A button opens once; showing its window again, or resizing it, leaves it be. The
+    // flag is set here, not in Event_Open, so that a subclass replacing it opens once too.
+    if (!std::exchange(mbOpened, true))
         Event_Open();
 }
 
 void WindowsButton::Event_Open()
 {
-    mbOpened = true;
     resize(width(), OpenedHeight);
     move(x(), y() - 1);
     if (isSignalConnected(QMetaMethod::fromSignal(&WindowsButton::Open)))

@@ -126,6 +126,7 @@ private slots:
     void paint_emptyCaptionDrawsNoText();
     void marchTick_lowersOffsetAndMovesDashes();
     void opening_registersForDropsThenRaisesOpen();
+    void opening_replacedBySubclass_runsOnce();
     void dragEnter_marchesOnlyForFiles_data();
     void dragEnter_marchesOnlyForFiles();
     void dragLeaveAndMouseLeave_stopMarch();
@@ -265,6 +266,28 @@ void TestFileDropControl::opening_registersForDropsThenRaisesOpen()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QCOMPARE(opens.count(), 1);
+}
+
+void TestFileDropControl::opening_replacedBySubclass_runsOnce()
+{
+    class CountingControl : public FileDropControl
+    {
+    public:
+        int opens = 0;
+
+    protected:
+        void Event_Open() override { ++opens; }
+    };
+
+    QWidget window;
+    auto *control = new CountingControl;
+    control->setParent(&window);
+    for (int shows = 0; shows < 2; ++shows) {
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.hide();
+    }
+    QCOMPARE(control->opens, 1);
 }
 
 void TestFileDropControl::dragEnter_marchesOnlyForFiles_data()

@@ -37,6 +37,7 @@ private slots:
     void opening_growsTo24AndMovesUpOnce_data();
     void opening_growsTo24AndMovesUpOnce();
     void opening_withoutHandler_onlyAdjusts();
+    void opening_replacedBySubclass_runsOnce();
     void designedWindow_opensButtonsOnceAndResizeKeepsThem();
 };
 
@@ -86,6 +87,30 @@ void TestWindowsButton::opening_withoutHandler_onlyAdjusts()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QCOMPARE(button->geometry(), QRect(520, 339, 120, 24));
+}
+
+void TestWindowsButton::opening_replacedBySubclass_runsOnce()
+{
+    class CountingButton : public WindowsButton
+    {
+    public:
+        int opens = 0;
+
+    protected:
+        void Event_Open() override { ++opens; } // replaces the adjustment
+    };
+
+    QWidget window;
+    auto *button = new CountingButton;
+    button->setParent(&window);
+    button->setGeometry(520, 340, 120, 20);
+    for (int shows = 0; shows < 2; ++shows) {
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.hide();
+    }
+    QCOMPARE(button->opens, 1);
+    QCOMPARE(button->geometry(), QRect(520, 340, 120, 20));
 }
 
 void TestWindowsButton::designedWindow_opensButtonsOnceAndResizeKeepsThem()
