@@ -18,7 +18,7 @@ class BackdropCanvas : public QWidget
 public:
     explicit BackdropCanvas(QWidget *parent = nullptr);
 
-    QIcon Backdrop() const { return mBackdrop; }
+    QIcon backdrop() const { return mBackdrop; }
     void setBackdrop(const QIcon &backdrop);
 
 signals:
