@@ -16,9 +16,11 @@ struct PathPoint
     QPointF point;
 };
 
-QList<PathPoint> pathPoints(const QPainterPath &path)
+using Path = QList<PathPoint>;
+
+Path pathPoints(const QPainterPath &path)
 {
-    QList<PathPoint> points;
+    Path points;
     for (int i = 0; i < path.elementCount(); ++i) {
         const QPainterPath::Element e = path.elementAt(i);
         const char kind = e.isMoveTo() ? 'M' : e.isLineTo() ? 'L' : e.isCurveTo() ? 'C' : 'd';
@@ -28,7 +30,7 @@ QList<PathPoint> pathPoints(const QPainterPath &path)
 }
 
 // The outline of a control w by h at pen p, corner by corner as it must be built.
-QList<PathPoint> expectedOutline(double w, double h, double p)
+Path expectedOutline(double w, double h, double p)
 {
     const double r = p / 2, L = p, T = p, R = w - p, B = h - p;
     return {{'M', {L + r, T}},
@@ -43,6 +45,7 @@ QList<PathPoint> expectedOutline(double w, double h, double p)
 Q_DECLARE_METATYPE(Caption)
 Q_DECLARE_METATYPE(Origin)
 Q_DECLARE_METATYPE(Symbol)
+Q_DECLARE_METATYPE(Path)
 
 class TestDropAreaGeometry : public QObject
 {
@@ -51,9 +54,8 @@ class TestDropAreaGeometry : public QObject
 private slots:
     void layout_scalesWithControlAndPicture_data();
     void layout_scalesWithControlAndPicture();
+    void outline_cornersAreCubicCurves_data();
     void outline_cornersAreCubicCurves();
-    void outline_followsPen_data();
-    void outline_followsPen();
     void shrunkSize_keepsAspectWithWholePixels_data();
     void shrunkSize_keepsAspectWithWholePixels();
 };
@@ -136,41 +138,32 @@ void TestDropAreaGeometry::layout_scalesWithControlAndPicture()
         QCOMPARE(*geometry.oSymbol, *symbol);
 }
 
-void TestDropAreaGeometry::outline_cornersAreCubicCurves()
-{
-    // The main window's drop area at pen 10, point by point.
-    const QList<PathPoint> expected{
-        {'M', {15, 10}},
-        {'L', {257, 10}}, {'C', {257, 10}}, {'d', {262, 10}}, {'d', {262, 15}},
-        {'L', {262, 245}}, {'C', {262, 245}}, {'d', {262, 250}}, {'d', {257, 250}},
-        {'L', {15, 250}}, {'C', {15, 250}}, {'d', {10, 250}}, {'d', {10, 245}},
-        {'L', {10, 15}}, {'C', {10, 15}}, {'d', {10, 10}}, {'d', {15, 10}}};
-    const QList<PathPoint> actual = pathPoints(dropAreaGeometry(QSizeF(272, 260), QSize(780, 780), {}).oOutline);
-    QCOMPARE(actual.size(), expected.size());
-    for (int i = 0; i < expected.size(); ++i) {
-        QCOMPARE(actual[i].kind, expected[i].kind);
-        QCOMPARE(actual[i].point, expected[i].point);
-    }
-}
-
-void TestDropAreaGeometry::outline_followsPen_data()
+void TestDropAreaGeometry::outline_cornersAreCubicCurves_data()
 {
     QTest::addColumn<QSizeF>("surface");
     QTest::addColumn<QSize>("picture");
-    QTest::addColumn<double>("pen");
+    QTest::addColumn<Path>("expected");
 
-    QTest::newRow("2080 px picture: inset 3.75, corners 1.875") << QSizeF(272, 260) << QSize(2080, 2080) << 3.75;
-    QTest::newRow("oblong control") << QSizeF(600, 90) << QSize(512, 512) << 30.0 * 90 / 512;
+    QTest::newRow("main window's drop area, pen 10")
+        << QSizeF(272, 260) << QSize(780, 780)
+        << Path{{'M', {15, 10}},
+                {'L', {257, 10}}, {'C', {257, 10}}, {'d', {262, 10}}, {'d', {262, 15}},
+                {'L', {262, 245}}, {'C', {262, 245}}, {'d', {262, 250}}, {'d', {257, 250}},
+                {'L', {15, 250}}, {'C', {15, 250}}, {'d', {10, 250}}, {'d', {10, 245}},
+                {'L', {10, 15}}, {'C', {10, 15}}, {'d', {10, 10}}, {'d', {15, 10}}};
+    QTest::newRow("2080 px picture: inset 3.75, corners 1.875")
+        << QSizeF(272, 260) << QSize(2080, 2080) << expectedOutline(272, 260, 3.75);
+    QTest::newRow("oblong control")
+        << QSizeF(600, 90) << QSize(512, 512) << expectedOutline(600, 90, 30.0 * 90 / 512);
 }
 
-void TestDropAreaGeometry::outline_followsPen()
+void TestDropAreaGeometry::outline_cornersAreCubicCurves()
 {
     QFETCH(QSizeF, surface);
     QFETCH(QSize, picture);
-    QFETCH(double, pen);
+    QFETCH(Path, expected);
 
-    const QList<PathPoint> actual = pathPoints(dropAreaGeometry(surface, picture, {}).oOutline);
-    const QList<PathPoint> expected = expectedOutline(surface.width(), surface.height(), pen);
+    const Path actual = pathPoints(dropAreaGeometry(surface, picture, {}).oOutline);
     QCOMPARE(actual.size(), expected.size());
     for (int i = 0; i < expected.size(); ++i) {
         QCOMPARE(actual[i].kind, expected[i].kind);
