@@ -175,7 +175,7 @@ void TestWinAbout::fileClose_closesOnlyTheAboutWindow()
     other.show();
     QVERIFY(Platform::dispatchCommand(u"HelpAbout"_s));
     QPointer<winAbout> about = aboutWindows().constFirst();
-    QVERIFY(QTest::qWaitForWindowActive(about));
+    QVERIFY(QTest::qWaitForWindowActive(about, 20000)); // generous: a busy machine activates slowly
     QVERIFY(!about->menuWidget()); // it shows no menu bar, yet the command reaches it
 
     QVERIFY(Platform::dispatchCommand(u"FileClose"_s));
