@@ -1,8 +1,9 @@
 #include "subtitlefile.h"
 
+#include "platform/atomicfile.h"
+
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace {
@@ -68,17 +69,7 @@ QByteArray readSubtitleFile(const QString &path)
 
 void writeSubtitleFile(const QString &path, QByteArrayView srt)
 {
-    const QString WriteFailure = QStringLiteral("Could not write the subtitle file");
-    QSaveFile file(path);
-    // Unbuffered, so that a failed write shows in write() itself rather than vanishing in a
-    // final flush that commit() would not report.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        fail(WriteFailure, path, file.errorString());
-    if (file.write(srt.data(), srt.size()) != srt.size() || !file.flush()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        fail(WriteFailure, path, reason);
-    }
-    if (!file.commit())
-        fail(WriteFailure, path, file.errorString());
+    QString reason;
+    if (!Platform::replaceFile(path, srt, &reason))
+        fail(QStringLiteral("Could not write the subtitle file"), path, reason);
 }

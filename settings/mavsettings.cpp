@@ -1,11 +1,12 @@
 #include "mavsettings.h"
 
+#include "platform/atomicfile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonParseError>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -54,19 +55,6 @@ QString describeParseError(QByteArrayView text, const QJsonParseError &error)
     const qsizetype line = before.count('\n') + 1;
     const qsizetype column = QString::fromUtf8(before.sliced(lineStart)).size() + 1;
     return QStringLiteral("%1 at line %2, column %3").arg(error.errorString()).arg(line).arg(column);
-}
-
-// The file layer may take only part of a write and report the reason on the next try
-// (a full disk, a size limit), so go on until everything is written or a write fails.
-bool writeAll(QIODevice &device, QByteArrayView data)
-{
-    while (!data.isEmpty()) {
-        const qint64 written = device.write(data.data(), data.size());
-        if (written <= 0)
-            return false;
-        data = data.sliced(written);
-    }
-    return true;
 }
 
 } // namespace
@@ -157,14 +145,9 @@ void SaveSettings()
     if (json.isEmpty())
         return;
 
-    // QSaveFile only replaces the old file once the new one is complete. Unbuffered, so
-    // that a failing write (full disk, size limit) shows up here: with a buffer, the
-    // last write fails inside commit() and the torn file still replaces the old one.
-    QSaveFile file(moSettingsFile);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
-        || !writeAll(file, json) || !file.commit()) {
-        throw SettingsException(MessageWriteFailed + describeFileError(moSettingsFile, file.errorString()));
-    }
+    QString reason;
+    if (!Platform::replaceFile(moSettingsFile, json, &reason))
+        throw SettingsException(MessageWriteFailed + describeFileError(moSettingsFile, reason));
 }
 
 bool IsTrue(const QJsonValue &value)
