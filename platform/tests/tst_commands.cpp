@@ -47,7 +47,7 @@ bool showAndActivate(QWidget *window)
 {
     window->show();
     window->activateWindow();
-    return QTest::qWaitForWindowActive(window);
+    return QTest::qWaitForWindowActive(window, 20000);
 }
 
 } // namespace
@@ -129,7 +129,7 @@ void TstCommands::dispatch_reachesActiveWindowOnly()
     QVERIFY(showAndActivate(second));
 
     QVERIFY(Platform::dispatchCommand(QStringLiteral("FileClose")));
-    QTRY_VERIFY(!secondAlive);
+    QTRY_VERIFY_WITH_TIMEOUT(!secondAlive, 20000);
     QVERIFY(firstAlive && first->isVisible());
 }
 

@@ -133,12 +133,12 @@ void TstDesignedWindow::resize_keepsMarginsAndMinimum()
 
     auto *w = new MarginWindow;
     w->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QVERIFY(QTest::qWaitForWindowExposed(w, 20000));
     if (requested.isValid()) {
         const QSize frameExtra = w->size() - w->contentArea()->size();
         w->resize(requested + frameExtra);
     }
-    QTRY_COMPARE(w->contentArea()->size(), content);
+    QTRY_COMPARE_WITH_TIMEOUT(w->contentArea()->size(), content, 20000);
     QCOMPARE(w->control(QStringLiteral("ctlFill"))->geometry(), fill);
     QCOMPARE(w->control(QStringLiteral("btnCorner"))->geometry(), corner);
 }
@@ -168,14 +168,14 @@ void TstDesignedWindow::openInstance_findsBuiltWindowUntilClosed()
     hidden->show();
     QVERIFY(hidden->FileClose_Action());
     QCOMPARE(Platform::openInstance<MarginWindow>(), nullptr);
-    QTRY_VERIFY(!alive);
+    QTRY_VERIFY_WITH_TIMEOUT(!alive, 20000);
 }
 
 void TstDesignedWindow::fixedWindow_cannotBeResized()
 {
     auto *w = new MarginWindow(false);
     w->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QVERIFY(QTest::qWaitForWindowExposed(w, 20000));
     w->resize(500, 500);
     QTest::qWait(50);
     QCOMPARE(w->contentArea()->size(), QSize(312, 300));

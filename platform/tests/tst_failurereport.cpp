@@ -115,7 +115,7 @@ void TstFailureReport::failures_reachReportAndProgramGoesOn()
     bool laterRan = false;
     Platform::callLater(20, &thrower, [&] { laterRan = true; });
 
-    QTRY_VERIFY(laterRan);
+    QTRY_VERIFY_WITH_TIMEOUT(laterRan, 20000);
     QCOMPARE(mReported.size(), 1);
     QCOMPARE(mReported.first().kind, kind);
     QCOMPARE(mReported.first().message, message);

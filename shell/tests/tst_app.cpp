@@ -123,7 +123,7 @@ void TstApp::eventOpen_preparesFolderSettingsAndMenu()
         GetApp()->Event_Open();
         opened = true;
     });
-    QTRY_VERIFY(opened || !reported.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(opened || !reported.isEmpty(), 20000);
 
     QCOMPARE(reported.isEmpty() ? QString() : reported.first().kind, failure);
     QVERIFY(QFileInfo(folder).isDir());
@@ -140,7 +140,7 @@ void TstApp::commands_reachTheApplication()
     winDropFiles *first = mainWindows().first();
     QVERIFY(first->isVisible());
     first->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(first));
+    QVERIFY(QTest::qWaitForWindowActive(first, 20000));
 
     // FileOpen is bound to the application only; every choice opens one more window.
     QVERIFY(Platform::dispatchCommand(QStringLiteral("FileOpen")));

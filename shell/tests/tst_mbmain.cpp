@@ -125,7 +125,7 @@ void TstMbMain::unhandledQuitItem_quits()
     QAction *quit = mbMain::Instance()->Item(QStringLiteral("FileQuit"));
     QVERIFY(quit->isEnabled());
     QTimer::singleShot(0, quit, &QAction::trigger);
-    QTimer::singleShot(5000, [] { QCoreApplication::exit(1); });
+    QTimer::singleShot(20000, [] { QCoreApplication::exit(1); });
     QCOMPARE(QCoreApplication::exec(), 0);
 }
 

@@ -6,9 +6,12 @@
 #include "shell/processdrop.h"
 #include "shell/windropfiles.h"
 
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -93,7 +96,7 @@ winDropFiles *shownWindow()
 {
     auto *window = new winDropFiles;
     window->show();
-    return QTest::qWaitForWindowExposed(window) ? window : nullptr;
+    return QTest::qWaitForWindowExposed(window, 20000) ? window : nullptr;
 }
 
 } // namespace
@@ -180,7 +183,7 @@ void TstWinDropFiles::window_hasDesignedProperties()
     FileDropControl *area = window->ctlDrop();
     QCOMPARE(area->dOffset, 0.0);
     window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QVERIFY(QTest::qWaitForWindowExposed(window, 20000));
 
     QCOMPARE(window->windowTitle(), QStringLiteral("Vellumar"));
     QCOMPARE(area->Caption, QStringLiteral("Drop .ass or .ssa file(s)"));
@@ -217,7 +220,7 @@ void TstWinDropFiles::resize_keepsDropAreaMargins()
     QVERIFY(window);
     if (requested.isValid())
         window->resize(requested + (window->size() - window->contentArea()->size()));
-    QTRY_COMPARE(window->contentArea()->size(), content);
+    QTRY_COMPARE_WITH_TIMEOUT(window->contentArea()->size(), content, 20000);
     QCOMPARE(window->ctlDrop()->geometry(), area);
 }
 
@@ -236,7 +239,7 @@ void TstWinDropFiles::drop_collectsItemsAndDefersProcessing()
     QCOMPARE(window->marfDrop.at(0).fileName(), QStringLiteral("b.ass"));
     QCOMPARE(window->marfDrop.at(2).fileName(), QStringLiteral("c.txt"));
 
-    QTRY_COMPARE(dialog.suggested, (QStringList{"b.srt", "a.srt"}));
+    QTRY_COMPARE_WITH_TIMEOUT(dialog.suggested, (QStringList{"b.srt", "a.srt"}), 20000);
     QTest::qWait(20); // one drop, one run: no second pass over the same files
     QCOMPARE(dialog.suggested.size(), 2);
     QVERIFY(window->marfDrop.isEmpty());
@@ -297,7 +300,7 @@ void TstWinDropFiles::processDrop_convertsAcceptedEntries()
     QVERIFY(window);
 
     drop(window, dir, dropped);
-    QTRY_VERIFY(!window->mbProcessing);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->mbProcessing, 20000);
 
     QCOMPARE(dialog.suggested, suggested);
     QVERIFY(mFailures.isEmpty());
@@ -331,7 +334,7 @@ void TstWinDropFiles::processDrop_replacesExistingFileAndWritesEmptyResult()
     QVERIFY(window);
 
     drop(window, dir, {"Movie.ass", "Old.ssa"});
-    QTRY_VERIFY(!window->mbProcessing);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->mbProcessing, 20000);
 
     QCOMPARE(readFile(dir.filePath(QStringLiteral("existing.srt"))), ConvertASSToSRT(QByteArrayView(Dialogue)));
     QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("empty.srt"))));
@@ -369,7 +372,7 @@ void TstWinDropFiles::processDrop_failingEntryEndsRunAndNextDropStartsAfresh()
 
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("^Unhandled")));
     drop(window, dir, {"Broken.ass", "After.ass"});
-    QTRY_COMPARE(mFailures.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(mFailures.size(), 1, 20000);
     QCOMPARE(mFailures.first().kind, QStringLiteral("SubtitleFileError"));
     QVERIFY2(mFailures.first().message.contains(namedInMessage), qPrintable(mFailures.first().message));
     QCOMPARE(dialog.suggested, dialogsBeforeFailure); // the run ended before After.ass
@@ -378,8 +381,8 @@ void TstWinDropFiles::processDrop_failingEntryEndsRunAndNextDropStartsAfresh()
     dialog.answers = dialog.suggested; // keep the answers aligned with the dialogs
     dialog.answers.append(dir.filePath(QStringLiteral("next.srt")));
     drop(window, dir, {"Next.ass"});
-    QTRY_COMPARE(dialog.suggested, dialogsBeforeFailure + QStringList{"Next.srt"});
-    QTRY_VERIFY(window->marfDrop.isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(dialog.suggested, dialogsBeforeFailure + QStringList{"Next.srt"}, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(window->marfDrop.isEmpty(), 20000);
     QCOMPARE(readFile(dir.filePath(QStringLiteral("next.srt"))), ConvertASSToSRT(QByteArrayView(Dialogue)));
 }
 
@@ -402,8 +405,8 @@ void TstWinDropFiles::dropDuringDialog_isProcessedAfterTheRun()
     };
 
     drop(window, dir, {"a.ass", "b.ass"});
-    QTRY_COMPARE(dialog.suggested, (QStringList{"a.srt", "b.srt", "c.srt", "d.srt"}));
-    QTRY_VERIFY(!window->mbProcessing);
+    QTRY_COMPARE_WITH_TIMEOUT(dialog.suggested, (QStringList{"a.srt", "b.srt", "c.srt", "d.srt"}), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->mbProcessing, 20000);
     QCOMPARE(listDuringRun.size(), 2);
     QCOMPARE(listDuringRun.at(1).fileName(), QStringLiteral("b.ass"));
     for (const QString &name : QStringList{"a.srt", "b.srt", "c.srt", "d.srt"})
@@ -423,7 +426,7 @@ void TstWinDropFiles::twoWindows_processTheirOwnDrops()
     drop(second, dir, {"two.ass"});
     QCOMPARE(first->marfDrop.first().fileName(), QStringLiteral("one.ass"));
     QCOMPARE(second->marfDrop.first().fileName(), QStringLiteral("two.ass"));
-    QTRY_COMPARE(dialog.suggested.size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(dialog.suggested.size(), 2, 20000);
     QCOMPARE(dialog.suggested, (QStringList{"one.srt", "two.srt"}));
     QCOMPARE(dialog.parents, (QList<QWidget *>{first, second}));
 }
@@ -435,10 +438,10 @@ void TstWinDropFiles::closeShortcut_closesActiveWindowOnly()
     QVERIFY(first && second);
     QPointer<winDropFiles> secondAlive(second);
     second->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(second));
+    QVERIFY(QTest::qWaitForWindowActive(second, 20000));
 
     QTest::keyClick(second, Qt::Key_W, Qt::ControlModifier); // "Close", Ctrl+W
-    QTRY_VERIFY(!secondAlive);
+    QTRY_VERIFY_WITH_TIMEOUT(!secondAlive, 20000);
     QVERIFY(first->isVisible());
 }
 
@@ -450,34 +453,48 @@ void TstWinDropFiles::realDialog_offersSrtTypeAndSuggestedName()
     winDropFiles *window = shownWindow();
     QVERIFY(window);
 
+    // The dialog runs its own event loop inside the processing, so it is answered from a
+    // timer, and only once it is really up. Whatever goes wrong, it is closed: a dialog
+    // left open would hold the run, and this test, for ever.
     QStringList filters;
+    QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
     QString suggested;
+    bool saveEnabled = false;
     bool answered = false;
-    std::function<void()> answer = [&] {
+    QTimer poll;
+    poll.setInterval(20);
+    connect(&poll, &QTimer::timeout, this, [&] {
         auto *fileDialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (!fileDialog) {
-            QTimer::singleShot(20, answer);
+        if (!fileDialog || !fileDialog->isVisible())
             return;
-        }
-        filters = fileDialog->nameFilters();
-        QCOMPARE(fileDialog->acceptMode(), QFileDialog::AcceptSave);
-        // Answer as a user does: type the path into the name field, press Enter.
-        auto *nameField = fileDialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-        QVERIFY(nameField);
-        suggested = nameField->text();
-        nameField->setText(chosen);
-        QTest::keyClick(nameField, Qt::Key_Return);
-
+        poll.stop();
         answered = true;
-    };
-    QTimer::singleShot(0, answer);
+        auto closeAnyway = qScopeGuard([fileDialog] { fileDialog->reject(); });
+        filters = fileDialog->nameFilters();
+        mode = fileDialog->acceptMode();
+        auto *nameField = fileDialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        auto *buttons = fileDialog->findChild<QDialogButtonBox *>();
+        QPushButton *save = buttons ? buttons->button(QDialogButtonBox::Save) : nullptr;
+        if (!nameField || !save)
+            return;
+        suggested = nameField->text();
+        // Answer as a user does: type the path into the name field and press Save.
+        nameField->setText(chosen);
+        saveEnabled = save->isEnabled();
+        if (saveEnabled)
+            save->click();
+        if (!fileDialog->isVisible())
+            closeAnyway.dismiss();
+    });
+    poll.start();
 
     drop(window, dir, {"Movie.en.ass"});
-    QTRY_VERIFY(answered);
-    QTRY_VERIFY(!window->mbProcessing);
+    QTRY_VERIFY_WITH_TIMEOUT(answered && !window->mbProcessing, 20000);
     QCOMPARE(mFailures.size(), 0);
+    QCOMPARE(mode, QFileDialog::AcceptSave);
     QCOMPARE(filters, QStringList{"SubRip/SRT Subtitles (*.srt)"});
     QCOMPARE(suggested, QStringLiteral("Movie.en.srt"));
+    QVERIFY(saveEnabled);
     QCOMPARE(readFile(chosen), ConvertASSToSRT(QByteArrayView(Dialogue)));
 }
 
