@@ -9,6 +9,8 @@
 // printed too), and the bare window with a menu bar and a line of text shows what loading
 // fonts costs any window that shows words. Needs an X server (xvfb-run) of its own: any other window mapped meanwhile
 // would be taken for the program's.
+#include "xdisplay.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -16,12 +18,9 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include <xcb/xcb.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 
 namespace {
 
@@ -42,69 +41,6 @@ struct Program
 // in memory.
 constexpr double TargetRatio = 1.25;
 
-class XServer
-{
-public:
-    XServer()
-        : mConnection(xcb_connect(nullptr, nullptr))
-    {
-        if (xcb_connection_has_error(mConnection))
-            return;
-        mRoot = xcb_setup_roots_iterator(xcb_get_setup(mConnection)).data->root;
-        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-        xcb_change_window_attributes(mConnection, mRoot, XCB_CW_EVENT_MASK, &mask);
-        xcb_flush(mConnection);
-        mOpen = true;
-    }
-    ~XServer() { xcb_disconnect(mConnection); }
-
-    bool isOpen() const { return mOpen; }
-
-    void drain()
-    {
-        while (xcb_generic_event_t *event = xcb_poll_for_event(mConnection))
-            free(event);
-    }
-
-    // Blocks until a top-level window is mapped; returns it, or 0 when the connection fails.
-    xcb_window_t waitForMap()
-    {
-        while (xcb_generic_event_t *event = xcb_wait_for_event(mConnection)) {
-            const bool mapped = (event->response_type & 0x7f) == XCB_MAP_NOTIFY;
-            const xcb_window_t window = mapped ? reinterpret_cast<xcb_map_notify_event_t *>(event)->window : 0;
-            free(event);
-            if (mapped)
-                return window;
-        }
-        return 0;
-    }
-
-    void askToClose(xcb_window_t window)
-    {
-        xcb_client_message_event_t event{};
-        event.response_type = XCB_CLIENT_MESSAGE;
-        event.format = 32;
-        event.window = window;
-        event.type = atom("WM_PROTOCOLS");
-        event.data.data32[0] = atom("WM_DELETE_WINDOW");
-        xcb_send_event(mConnection, false, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&event));
-        xcb_flush(mConnection);
-    }
-
-private:
-    xcb_atom_t atom(const char *name)
-    {
-        std::unique_ptr<xcb_intern_atom_reply_t, decltype(&free)> reply(
-            xcb_intern_atom_reply(mConnection, xcb_intern_atom(mConnection, false, qstrlen(name), name), nullptr),
-            &free);
-        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    }
-
-    xcb_connection_t *mConnection;
-    xcb_window_t mRoot = 0;
-    bool mOpen = false;
-};
-
 qint64 peakKilobytes(qint64 pid)
 {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
@@ -123,7 +59,7 @@ bool mapsWebEngine(qint64 pid)
     return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6WebEngineCore");
 }
 
-Sample measure(XServer &x, const QString &program)
+Sample measure(XDisplay &x, const QString &program)
 {
     QTemporaryDir home;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -167,11 +103,12 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 9;
-    XServer x;
+    XDisplay x;
     if (!x.isOpen()) {
         std::fprintf(stderr, "startup_bench needs an X server; run it under xvfb-run -a\n");
         return EXIT_FAILURE;
     }
+    x.watchMaps();
 
     const QList<Program> programs = {
         {"bare", QStringLiteral(BARE_WINDOW_PROGRAM)},

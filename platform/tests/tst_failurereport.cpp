@@ -1,3 +1,4 @@
+#include "browsercatcher.h"
 #include "platform/application.h"
 #include "platform/browser.h"
 #include "platform/deferred.h"
@@ -5,7 +6,6 @@
 #include "platform/localisation.h"
 #include "platform/webhost.h"
 
-#include <QDesktopServices>
 #include <QMessageBox>
 #include <QTranslator>
 #include <QtTest>
@@ -40,17 +40,6 @@ public:
         return {};
     }
     bool isEmpty() const override { return false; }
-};
-
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> urls;
-
-public slots:
-    void open(const QUrl &url) { urls.append(url); }
 };
 
 } // namespace
@@ -184,10 +173,8 @@ void TstFailureReport::localised_fallsBackToDefault()
 
 void TstFailureReport::openInBrowser_goesThroughDesktopServices()
 {
-    UrlCatcher catcher;
-    QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+    BrowserCatcher catcher;
     Platform::openInBrowser(QUrl(QStringLiteral("https://vellumar.invalid/donate")));
-    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
     QCOMPARE(catcher.urls, QList<QUrl>{QUrl(QStringLiteral("https://vellumar.invalid/donate"))});
 }
 

@@ -1,3 +1,4 @@
+#include "browsercatcher.h"
 #include "platform/commands.h"
 #include "platform/deferred.h"
 #include "platform/failurereport.h"
@@ -7,22 +8,10 @@
 #include "shell/mbmain.h"
 #include "shell/windropfiles.h"
 
-#include <QDesktopServices>
 #include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
-
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> urls;
-
-public slots:
-    void open(const QUrl &url) { urls.append(url); }
-};
 
 QList<winDropFiles *> mainWindows()
 {
@@ -153,10 +142,8 @@ void TstApp::commands_reachTheApplication()
 
 void TstApp::helpDonate_opensDonationPage()
 {
-    UrlCatcher catcher;
-    QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+    BrowserCatcher catcher;
     QVERIFY(GetApp()->HelpDonate_Action());
-    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
     QCOMPARE(catcher.urls.size(), 1);
     QCOMPARE(catcher.urls.first().path(), QStringLiteral("/donate"));
     QCOMPARE(catcher.urls.first().scheme(), QStringLiteral("https"));
