@@ -51,6 +51,15 @@ QList<QUrl> fileItems(const QMimeData *data)
     return files;
 }
 
+// The control only reads what is dropped on it. Answering a drag as a move would tell its
+// source that the files were taken over and may be removed, so every drag that offers a
+// copy is answered as one (Qt keeps the proposed action when a copy is not offered).
+void acceptAsCopy(QDropEvent *event)
+{
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
 } // namespace
 
 FileDropControl::FileDropControl(QWidget *parent)
@@ -130,14 +139,14 @@ void FileDropControl::dragEnterEvent(QDragEnterEvent *event)
     if (fileItems(event->mimeData()).isEmpty())
         return; // not a file drag: left ignored, so no drop follows
     if (!Event_DragEnter())
-        event->acceptProposedAction();
+        acceptAsCopy(event);
 }
 
 void FileDropControl::dragMoveEvent(QDragMoveEvent *event)
 {
     // Keep the answer the enter gave, for every move over the control.
     if (!fileItems(event->mimeData()).isEmpty())
-        event->acceptProposedAction();
+        acceptAsCopy(event);
 }
 
 void FileDropControl::dragLeaveEvent(QDragLeaveEvent *event)
@@ -150,9 +159,8 @@ void FileDropControl::dropEvent(QDropEvent *event)
 {
     // The drag's data belongs to its source and goes when the drop returns.
     const QList<QUrl> items = fileItems(event->mimeData());
-    const Qt::DropAction action = event->dropAction();
-    event->acceptProposedAction();
-    Event_DropObject(items, action);
+    acceptAsCopy(event);
+    Event_DropObject(items, event->proposedAction());
 }
 
 void FileDropControl::leaveEvent(QEvent *event)

@@ -130,6 +130,7 @@ private slots:
     void dragEnter_marchesOnlyForFiles_data();
     void dragEnter_marchesOnlyForFiles();
     void dragLeaveAndMouseLeave_stopMarch();
+    void drop_stopsMarchThenReportsCopiedItems_data();
     void drop_stopsMarchThenReportsCopiedItems();
     void unbound_raisesNothingAndStillWorks();
 };
@@ -344,8 +345,29 @@ void TestFileDropControl::dragLeaveAndMouseLeave_stopMarch()
     QCOMPARE(area.control->dOffset, 12.5); // stopping keeps the offset
 }
 
+void TestFileDropControl::drop_stopsMarchThenReportsCopiedItems_data()
+{
+    QTest::addColumn<Qt::DropActions>("offered");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<Qt::DropAction>("proposed");
+    QTest::addColumn<Qt::DropAction>("answered");
+
+    const Qt::DropActions copyOrMove = Qt::CopyAction | Qt::MoveAction;
+    QTest::newRow("copy or move") << copyOrMove << Qt::KeyboardModifiers() << Qt::CopyAction << Qt::CopyAction;
+    // Shift asks for a move; the source must not take the drop for one and remove the files.
+    QTest::newRow("move asked for") << copyOrMove << Qt::KeyboardModifiers(Qt::ShiftModifier) << Qt::MoveAction
+                                    << Qt::CopyAction;
+    QTest::newRow("only move offered") << Qt::DropActions(Qt::MoveAction) << Qt::KeyboardModifiers()
+                                       << Qt::MoveAction << Qt::MoveAction;
+}
+
 void TestFileDropControl::drop_stopsMarchThenReportsCopiedItems()
 {
+    QFETCH(Qt::DropActions, offered);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(Qt::DropAction, proposed);
+    QFETCH(Qt::DropAction, answered);
+
     OpenedDropArea area;
     QTimer *timer = area.marcher();
     QList<QUrl> received;
@@ -359,16 +381,25 @@ void TestFileDropControl::drop_stopsMarchThenReportsCopiedItems()
             });
 
     auto data = dragData(subtitleFiles());
-    enterWith(area.control, data.get());
-    QDropEvent drop(QPointF(100, 100), Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
-    const Qt::DropAction proposed = drop.proposedAction();
+    QDragEnterEvent enter(QPoint(100, 100), offered, data.get(), Qt::LeftButton, modifiers);
+    QCoreApplication::sendEvent(area.control, &enter);
+    QVERIFY(enter.isAccepted());
+    QCOMPARE(enter.dropAction(), answered);
+    QDragMoveEvent move(QPoint(110, 110), offered, data.get(), Qt::LeftButton, modifiers);
+    QCoreApplication::sendEvent(area.control, &move);
+    QVERIFY(move.isAccepted());
+    QCOMPARE(move.dropAction(), answered);
+
+    QDropEvent drop(QPointF(110, 110), offered, data.get(), Qt::LeftButton, modifiers);
+    QCOMPARE(drop.proposedAction(), proposed);
     QCoreApplication::sendEvent(area.control, &drop);
     data.reset(); // the drag's data goes with the drag
 
     QVERIFY(drop.isAccepted());
+    QCOMPARE(drop.dropAction(), answered);
     QVERIFY(!marchingWhenReported);
     QCOMPARE(received, subtitleFiles());
-    QCOMPARE(receivedAction, proposed);
+    QCOMPARE(receivedAction, proposed); // the platform's code, passed on as it came
 }
 
 void TestFileDropControl::unbound_raisesNothingAndStillWorks()
