@@ -100,6 +100,7 @@ void CreateAppObject(int &argc, char **argv)
     // Owned by RunApplication, which deletes it when the event loop has returned. Never
     // left to static destruction: Qt is gone by then.
     App *app = new App(argc, argv);
+    app->Constructor();
     QCoreApplication::setApplicationName(app->PackageInfo());
     QCoreApplication::setApplicationVersion(QStringLiteral("1.0"));
     app->SetMenuBar(mbMain::Instance());
@@ -153,6 +154,7 @@ int RunApplication(int &argc, char **argv)
     } catch (...) {
         // The event loop never starts; the report is all the user gets.
         Platform::reportFailure(std::current_exception());
+        delete GetApp();
         return EXIT_FAILURE;
     }
     App *app = GetApp();

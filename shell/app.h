@@ -38,14 +38,18 @@ public:
     void SetMenuBar(mbMain *bar) { mMenuBar = bar; }
 
     // Raised once each when the event loop has started, the opening event first.
-    virtual void Event_Open();
     virtual void Event_NewDocument();
+    virtual void Event_Open();
 
     // Menu commands; true when handled.
     virtual bool FileOpen_Action();
     virtual bool HelpAbout_Action();
     virtual bool HelpCheckforUpdates_Action();
     virtual bool HelpDonate_Action();
+
+    // Run by CreateAppObject() once the object exists; the application needs no set-up of
+    // its own beyond what the platform does.
+    virtual void Constructor() {}
 
 private:
     mbMain *mMenuBar = nullptr;

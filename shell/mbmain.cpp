@@ -7,8 +7,6 @@
 #include <QMainWindow>
 #include <QMenu>
 
-#include <memory>
-
 using Platform::MenuItemKind;
 
 namespace {
@@ -93,11 +91,10 @@ mbMain::mbMain()
 
 mbMain *mbMain::Instance()
 {
-    if (!sharedBar) {
-        // Published only once it is whole: a bar that failed to build is not kept.
-        auto bar = std::unique_ptr<mbMain>(new mbMain);
-        sharedBar = bar.release();
-    }
+    // Published only once it is whole: a bar whose building failed is not kept, so the
+    // next request builds it afresh.
+    if (!sharedBar)
+        sharedBar = new mbMain;
     return sharedBar;
 }
 

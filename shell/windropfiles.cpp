@@ -1,6 +1,7 @@
 #include "shell/windropfiles.h"
 
 #include "platform/deferred.h"
+#include "platform/failurereport.h"
 #include "platform/menuitems.h"
 #include "shell/filedropcontrol.h"
 #include "shell/mbmain.h"
@@ -53,11 +54,14 @@ void winDropFiles::CreateControls0()
     area->dOffset = 0.0;
     area->setFocusPolicy(Qt::NoFocus);
     area->setAutoFillBackground(false);
+    // The handlers run inside the control's event handling: a failure goes to the report
+    // rather than through Qt's signal code.
     connect(area, &FileDropControl::DropObject, this,
             [this, area](const QList<QUrl> &items, Qt::DropAction iAction) {
-                ctlDrop_DropObject(area, items, iAction);
+                Platform::runGuarded([&] { ctlDrop_DropObject(area, items, iAction); });
             });
-    connect(area, &FileDropControl::Open, this, [this, area] { ctlDrop_Open(area); });
+    connect(area, &FileDropControl::Open, this,
+            [this, area] { Platform::runGuarded([&] { ctlDrop_Open(area); }); });
 }
 
 FileDropControl *winDropFiles::ctlDrop() const
