@@ -97,8 +97,8 @@ App *GetApp()
 
 void CreateAppObject(int &argc, char **argv)
 {
-    // Owned by RunApplication, which deletes it when the event loop has returned. Never
-    // left to static destruction: Qt is gone by then.
+    // Owned by RunApplication, which deletes it when the event loop has returned or the
+    // start-up has failed. Never left to static destruction: Qt is gone by then.
     App *app = new App(argc, argv);
     app->Constructor();
     QCoreApplication::setApplicationName(app->PackageInfo());
