@@ -13,6 +13,9 @@
 
 namespace {
 
+// The program's data folder before the opening event.
+enum class DataFolder { Missing, Present, BlockedByFile };
+
 QList<winDropFiles *> mainWindows()
 {
     QList<winDropFiles *> windows;
@@ -24,6 +27,8 @@ QList<winDropFiles *> mainWindows()
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(DataFolder)
 
 class TstApp : public QObject
 {
@@ -73,21 +78,22 @@ void TstApp::createAppObject_setsVersionDataAndMenuBar()
 
 void TstApp::eventOpen_preparesFolderSettingsAndMenu_data()
 {
-    QTest::addColumn<bool>("folderExists");
+    QTest::addColumn<DataFolder>("dataFolder");
     QTest::addColumn<QByteArray>("settingsFile"); // empty: no file
     QTest::addColumn<QString>("failure");         // the reported kind; empty: none
     QTest::addColumn<bool>("quitItemAfter");
 
-    // The exit item is removed once per run, so the failing launch goes first.
-    QTest::newRow("malformed settings stop the opening") << true << QByteArray("{ not json") << "MavSettings::SettingsException" << true;
-    QTest::newRow("first launch creates the folder")     << false << QByteArray() << "" << false;
-    QTest::newRow("folder present")                      << true << QByteArray() << "" << false;
-    QTest::newRow("settings present")                    << true << QByteArray(R"({"CheckForUpdatesAtLaunch": false})") << "" << false;
+    // The exit item is removed once per run, so the failing launches go first.
+    QTest::newRow("folder cannot be made")               << DataFolder::BlockedByFile << QByteArray() << "IOError" << true;
+    QTest::newRow("malformed settings stop the opening") << DataFolder::Present << QByteArray("{ not json") << "MavSettings::SettingsException" << true;
+    QTest::newRow("first launch creates the folder")     << DataFolder::Missing << QByteArray() << "" << false;
+    QTest::newRow("folder present")                      << DataFolder::Present << QByteArray() << "" << false;
+    QTest::newRow("settings present")                    << DataFolder::Present << QByteArray(R"({"CheckForUpdatesAtLaunch": false})") << "" << false;
 }
 
 void TstApp::eventOpen_preparesFolderSettingsAndMenu()
 {
-    QFETCH(bool, folderExists);
+    QFETCH(DataFolder, dataFolder);
     QFETCH(QByteArray, settingsFile);
     QFETCH(QString, failure);
     QFETCH(bool, quitItemAfter);
@@ -95,8 +101,13 @@ void TstApp::eventOpen_preparesFolderSettingsAndMenu()
     const QString folder = AppDataFolder();
     QVERIFY(folder.startsWith(mHome->path()));
     const QString settingsPath = QDir(folder).filePath(QStringLiteral("settings.json"));
-    if (folderExists)
+    if (dataFolder == DataFolder::Present)
         QVERIFY(QDir().mkpath(folder));
+    if (dataFolder == DataFolder::BlockedByFile) {
+        QVERIFY(QDir().mkpath(QFileInfo(folder).path()));
+        QFile blocker(folder);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+    }
     if (!settingsFile.isEmpty()) {
         QFile file(settingsPath);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -115,7 +126,7 @@ void TstApp::eventOpen_preparesFolderSettingsAndMenu()
     QTRY_VERIFY_WITH_TIMEOUT(opened || !reported.isEmpty(), 20000);
 
     QCOMPARE(reported.isEmpty() ? QString() : reported.first().kind, failure);
-    QVERIFY(QFileInfo(folder).isDir());
+    QCOMPARE(QFileInfo(folder).isDir(), dataFolder != DataFolder::BlockedByFile);
     QCOMPARE(QFileInfo::exists(settingsPath), !settingsFile.isEmpty()); // loading writes nothing
     QCOMPARE(GetFileQuitItem() != nullptr, quitItemAfter);
     QCOMPARE(Platform::findMenuItem(mbMain::Instance(), QStringLiteral("FileQuit")) != nullptr, quitItemAfter);
