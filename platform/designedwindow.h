@@ -105,16 +105,24 @@ private:
     bool mClosing = false;
 };
 
-// The open window of class W (built and not closed, shown or hidden), or nullptr.
+// The open windows of class W (built and not closed, shown or hidden), in no set order.
 template<typename W>
-W *openInstance()
+QList<W *> openWindows()
 {
+    QList<W *> open;
     const QList<QWidget *> windows = QApplication::topLevelWidgets();
     for (QWidget *window : windows) {
         if (auto *instance = qobject_cast<W *>(window); instance && !instance->isClosing())
-            return instance;
+            open.append(instance);
     }
-    return nullptr;
+    return open;
+}
+
+// The open window of class W, or nullptr; for classes of which at most one is open.
+template<typename W>
+W *openInstance()
+{
+    return openWindows<W>().value(0);
 }
 
 } // namespace Platform

@@ -18,12 +18,7 @@ enum class DataFolder { Missing, Present, BlockedByFile };
 
 QList<winDropFiles *> mainWindows()
 {
-    QList<winDropFiles *> windows;
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (auto *window = qobject_cast<winDropFiles *>(w); window && !window->isClosing())
-            windows.append(window);
-    }
-    return windows;
+    return Platform::openWindows<winDropFiles>();
 }
 
 } // namespace

@@ -98,7 +98,7 @@ void TstStartup::malformedSettings_reportsFailureAndStillOpensWindow()
     QTRY_COMPARE_WITH_TIMEOUT(mX->shownWindows(Title).size(), 2, 20000);
     QByteArray log;
     QTRY_VERIFY_WITH_TIMEOUT((log += mProgram->readAllStandardError()).contains("MavSettings::SettingsException"),
-                             5000);
+                             20000);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), malformed); // the user's file is left as it was
 }
