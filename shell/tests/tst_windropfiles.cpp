@@ -17,6 +17,10 @@
 
 #include <functional>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 namespace {
 
 const QByteArray Dialogue = "[Events]\n"
@@ -64,14 +68,20 @@ QByteArray readFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
-// Builds the files of a row: "F/" is a folder, "F/a.ass" a file inside it; a name in
-// `empty` holds no cues, every other file one.
+// Builds the files of a row: "F/" is a folder, "F/a.ass" a file inside it, "P|" a pipe
+// named P; a name in `empty` holds no cues, every other file one.
 void makeTree(const QDir &dir, const QStringList &names, const QStringList &empty = {})
 {
     for (const QString &name : names) {
-        if (name.endsWith(u'/'))
+        if (name.endsWith(u'/')) {
             QVERIFY(dir.mkpath(name));
-        else
+        } else if (name.endsWith(u'|')) {
+#ifdef Q_OS_UNIX
+            QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath(name.chopped(1))).constData(), 0600), 0);
+#else
+            QFAIL("pipes in the file system are a Unix thing");
+#endif
+        } else
             writeFile(dir.filePath(name), empty.contains(name) ? NoCues : Dialogue);
     }
 }
@@ -351,6 +361,11 @@ void TstWinDropFiles::processDrop_failingEntryEndsRunAndNextDropStartsAfresh_dat
     // A folder named like a subtitle is accepted by its name and then cannot be read.
     QTest::newRow("read fails")  << QStringList{"Broken.ass/", "After.ass", "Next.ass"} << ""
                                  << QStringList{} << "Broken.ass";
+#ifdef Q_OS_UNIX
+    // A pipe would hold the read until something writes to it.
+    QTest::newRow("not a plain file") << QStringList{"Broken.ass|", "After.ass", "Next.ass"} << ""
+                                      << QStringList{} << "Broken.ass";
+#endif
     QTest::newRow("write fails") << QStringList{"Broken.ass", "After.ass", "Next.ass"} << "no such folder/out.srt"
                                  << QStringList{"Broken.srt"} << "out.srt";
 }
