@@ -141,7 +141,7 @@ void MavUpdates::CheckForUpdatesResponse(HttpConnection *, const QString &, int,
     }
 
     QString sVersion = QString::fromUtf8(sContent);
-    if (sVersion.size() > UpdateReply::BareVersionMaxLength && !ParseVTHTML(sVersion)) {
+    if (!UpdateReply::isBareVersion(sVersion) && !ParseVTHTML(sVersion)) {
         CheckForUpdatesAnnounce(UnexpectedReply);
         CheckForUpdatesComplete();
         return;

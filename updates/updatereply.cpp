@@ -13,6 +13,14 @@ bool isSuccessStatus(int iHTTPStatus)
     return iHTTPStatus >= 200 && iHTTPStatus <= 299;
 }
 
+bool isBareVersion(QStringView sContent)
+{
+    constexpr qsizetype maxCharacters = 12;
+    const auto trailingHalves = std::count_if(sContent.begin(), sContent.end(),
+                                              [](QChar c) { return c.isLowSurrogate(); });
+    return sContent.size() - trailingHalves <= maxCharacters;
+}
+
 bool takeVersionLabel(QString &sContent)
 {
     // The change log marks each version as <span class="label">Version 1.2.3</span>; the

@@ -14,11 +14,14 @@ namespace UpdateReply {
 // a broken or hostile server fill the memory.
 inline constexpr qsizetype MaxBodyBytes = 4 * 1024 * 1024;
 
-// A reply of at most this many characters is the version text itself, not a page to search.
-inline constexpr qsizetype BareVersionMaxLength = 12;
 
 // Only a 2xx reply carries the change log; an error page must not pass for a version text.
 bool isSuccessStatus(int iHTTPStatus);
+
+// Whether a reply is short enough, at most 12 characters, to be the version text itself
+// rather than a page to search. Characters, not UTF-16 units: one beyond the Basic
+// Multilingual Plane counts once.
+bool isBareVersion(QStringView sContent);
 
 // Finds the first version label in a change-log page. On a match sContent becomes the
 // version text and the result is true; otherwise sContent is left as it is.

@@ -9,6 +9,8 @@ class TestUpdateReply : public QObject
     Q_OBJECT
 
 private slots:
+    void isBareVersion_countsCharacters_data();
+    void isBareVersion_countsCharacters();
     void takeVersionLabel_findsFirstLabel_data();
     void takeVersionLabel_findsFirstLabel();
     void compareVersions_comparesPartsAsNumbers_data();
@@ -19,6 +21,29 @@ private slots:
     void isSuccessStatus_acceptsOnly2xx();
     void takeVersionLabel_hostilePage_comesBack();
 };
+
+void TestUpdateReply::isBareVersion_countsCharacters_data()
+{
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<bool>("bare");
+
+    const QString grin = QStringLiteral("\U0001F600");    // one character in two UTF-16 units
+    // at most 12 characters: the version itself
+    QTest::newRow("empty") << QString() << true;
+    QTest::newRow("12 ASCII characters") << QStringLiteral("1.0         ") << true;
+    QTest::newRow("12 characters in 22 UTF-16 units") << QStringLiteral("2 ") + grin.repeated(10) << true;
+    // more: a page to search
+    QTest::newRow("13 ASCII characters") << QStringLiteral("1.1          ") << false;
+    QTest::newRow("13 characters in 24 UTF-16 units") << QStringLiteral("2 ") + grin.repeated(11) << false;
+}
+
+void TestUpdateReply::isBareVersion_countsCharacters()
+{
+    QFETCH(QString, content);
+    QFETCH(bool, bare);
+
+    QCOMPARE(UpdateReply::isBareVersion(content), bare);
+}
 
 void TestUpdateReply::takeVersionLabel_findsFirstLabel_data()
 {
