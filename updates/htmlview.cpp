@@ -12,9 +12,13 @@
 
 #include <stdexcept>
 
-// Qt exports this for its own modules (Qt Quick, Qt WebEngine) to set the context that
-// QOpenGLContext::globalShareContext() gives.
+// Qt exports this for its own modules to set the context that
+// QOpenGLContext::globalShareContext() gives; it has no public counterpart. Qt WebEngine
+// declares it just so and makes its own shared context through it when it is set up before
+// the application object, so it lasts as long as the engine can be loaded the way we do.
+QT_BEGIN_NAMESPACE
 Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext *context);
+QT_END_NAMESPACE
 
 namespace {
 
@@ -33,16 +37,21 @@ QString findEngine()
 // Qt::AA_ShareOpenGLContexts before the application object is made, Qt makes that context
 // at start-up, which loads the whole OpenGL stack (some 65 MB and 70 ms here) on every run.
 // Made here, it costs only the runs that show a page. It must exist before the engine is
-// loaded, which otherwise refuses to start.
+// loaded: without it the engine warns that it was set up too late and, where OpenGL is
+// missing altogether, crashes, so that case is refused here with a clear failure.
 void ensureSharedOpenGLContext()
 {
     if (QOpenGLContext::globalShareContext())
         return;
     auto *context = new QOpenGLContext(QCoreApplication::instance());
     context->setFormat(QSurfaceFormat::defaultFormat());
-    if (!context->create())
+    if (!context->create()) {
+        delete context;
         throw std::runtime_error("The HTML view is not available: no OpenGL context could be made.");
+    }
     qt_gl_set_global_share_context(context);
+    // The context goes with the application object; nothing may find it after that.
+    QObject::connect(context, &QObject::destroyed, [] { qt_gl_set_global_share_context(nullptr); });
 
     // Windows made from now on share with that context, as the engine's view needs. Qt
     // warns that the attribute belongs before the application object: that is only where

@@ -9,13 +9,21 @@
 
 namespace {
 
-// One manager for the whole program, as Qt recommends; it lives as long as the application
-// object so that it is gone before the network backends are.
+// One manager for the whole program, as Qt recommends. It goes while the application object
+// is being destroyed, not as one of its children: those are deleted only once the object
+// no longer counts as the application, and the manager's thread, closing its cached TLS
+// connections as it ends, still looks the application up (else Qt warns at every exit that
+// follows an HTTPS check).
 QNetworkAccessManager &networkAccessManager()
 {
-    static QPointer<QNetworkAccessManager> manager;
-    if (!manager)
-        manager = new QNetworkAccessManager(QCoreApplication::instance());
+    static QNetworkAccessManager *manager = nullptr;
+    if (!manager) {
+        manager = new QNetworkAccessManager;
+        qAddPostRoutine([] {
+            delete manager;
+            manager = nullptr;
+        });
+    }
     return *manager;
 }
 

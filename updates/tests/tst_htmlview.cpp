@@ -4,9 +4,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QOpenGLContext>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 class TestHtmlView : public QObject
 {
@@ -17,6 +19,7 @@ private slots:
     void construct_loadsEngineOnDemand();
     void loadURL_reportsDocumentComplete();
     void editCommands_actOnShownDocument();
+    void exit_withPageStillLoading_endsCleanly();
 
 private:
     TestHttpServer mServer;
@@ -75,6 +78,42 @@ void TestHtmlView::editCommands_actOnShownDocument()
     QVERIFY(!view.EditClear());
 }
 
+void TestHtmlView::exit_withPageStillLoading_endsCleanly()
+{
+    // An update window whose page never comes is never shown nor closed: its view is still
+    // there when the program ends, and the engine must shut down cleanly all the same.
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("VELLUMAR_TEST_EXIT_WHILE_LOADING"), QStringLiteral("1"));
+    program.setProcessEnvironment(environment);
+    program.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(program.waitForFinished(120000));
+    const QByteArray errors = program.readAllStandardError();
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(program.exitCode() == 0, errors.constData());
+    QVERIFY2(!errors.contains("WebEnginePage still not deleted"), errors.constData());
+}
+
+namespace {
+
+// The program that test runs: a view starts loading a page that never comes, and the
+// program's event loop ends while it waits, as the program's own does.
+int exitWhileLoading(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    TestHttpServer server;
+    server.setReply("/never", {.iStatus = 200, .reason = "OK", .body = {}, .bNeverAnswer = true, .iDelayMs = 0});
+    // Never deleted, as the update window that holds it never is.
+    auto *view = new HtmlView;
+    view->LoadURL(server.baseUrl().resolved(QUrl(QStringLiteral("/never"))));
+    if (!QTest::qWaitFor([&server] { return server.requestCount("/never") > 0; }, 60000))
+        return 1;
+    QTimer::singleShot(0, &app, &QCoreApplication::quit);
+    return app.exec();
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
     // Whatever the web engine keeps (cache, storage) goes to a folder of this run.
@@ -82,6 +121,8 @@ int main(int argc, char *argv[])
     qputenv("HOME", home.path().toUtf8());
     qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
     qputenv("XDG_CACHE_HOME", home.filePath(QStringLiteral("cache")).toUtf8());
+    if (qEnvironmentVariableIsSet("VELLUMAR_TEST_EXIT_WHILE_LOADING"))
+        return exitWhileLoading(argc, argv);
     QApplication app(argc, argv);
     TestHtmlView test;
     return QTest::qExec(&test, argc, argv);
