@@ -1,13 +1,16 @@
+#include "longwait.h"
 #include "testhttpserver.h"
 
 #include "platform/commands.h"
 #include "settings/mavsettings.h"
 #include "shell/app.h"
+#include "updates/mavupdates.h"
 
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -20,6 +23,7 @@ class TestAppUpdateCheck : public QObject
 private slots:
     void initTestCase();
     void init();
+    void helpMenu_reportsOutcome_data();
     void helpMenu_reportsOutcome();
     void launch_checksQuietlyWhenAllowed_data();
     void launch_checksQuietlyWhenAllowed();
@@ -62,7 +66,7 @@ QStringList TestAppUpdateCheck::answerDialogsUntil(const std::function<bool()> &
         }
     });
     answerer.start(20);
-    if (!QTest::qWaitFor(done, 20000))
+    if (!QTest::qWaitFor(done, LongWait))
         qWarning("gave up waiting");
     QTest::qWait(200);    // a dialog would have opened by now
     return explanations;
@@ -74,15 +78,45 @@ QJsonObject TestAppUpdateCheck::storedSettings() const
     return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
 }
 
+void TestAppUpdateCheck::helpMenu_reportsOutcome_data()
+{
+    QTest::addColumn<QByteArray>("changeLog");
+    QTest::addColumn<QStringList>("dialogs");
+    QTest::addColumn<bool>("updateWindow");
+
+    QTest::newRow("latest") << QByteArray("1.0")
+                            << QStringList{QStringLiteral("Check For Updates|This software is the latest version.")}
+                            << false;
+    QTest::newRow("newer") << QByteArray("2.0") << QStringList() << true;
+}
+
 void TestAppUpdateCheck::helpMenu_reportsOutcome()
 {
+    QFETCH(QByteArray, changeLog);
+    QFETCH(QStringList, dialogs);
+    QFETCH(bool, updateWindow);
+
+    mServer.setBody(ChangeLog, changeLog);
+    const auto restoreChangeLog = qScopeGuard([this] { mServer.setBody(ChangeLog, "1.0"); });
+    auto shownUpdateWindow = [] {
+        const QList<QWidget *> windows = QApplication::topLevelWidgets();
+        for (QWidget *window : windows) {
+            if (qobject_cast<MavUpdates *>(window) && window->isVisible())
+                return window;
+        }
+        return static_cast<QWidget *>(nullptr);
+    };
+
     GetApp()->Event_Open();
     QVERIFY(Platform::dispatchCommand(QStringLiteral("HelpCheckforUpdates")));
-    const QStringList shown = answerDialogsUntil([this] {
-        return storedSettings().contains(u"LastUpdateCheck");
+    const QStringList shown = answerDialogsUntil([&] {
+        return updateWindow ? shownUpdateWindow() != nullptr : storedSettings().contains(u"LastUpdateCheck");
     });
-    QCOMPARE(shown, QStringList{QStringLiteral("Check For Updates|This software is the latest version.")});
-    QCOMPARE(mServer.requestCount(ChangeLog), 1);
+    QCOMPARE(shown, dialogs);
+    QCOMPARE(bool(shownUpdateWindow()), updateWindow);
+    // One fetch by the check, and one by the update window's view of the change log.
+    QCOMPARE(mServer.requestCount(ChangeLog), updateWindow ? 2 : 1);
+    delete shownUpdateWindow();
 }
 
 void TestAppUpdateCheck::launch_checksQuietlyWhenAllowed_data()

@@ -1,3 +1,4 @@
+#include "longwait.h"
 #include "testhttpserver.h"
 #include "updates/htmlview.h"
 
@@ -48,7 +49,7 @@ void TestHtmlView::loadURL_reportsDocumentComplete()
 
     view.LoadURL(url);
 
-    QTRY_COMPARE_WITH_TIMEOUT(complete.size(), 1, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(complete.size(), 1, LongWait);
     QCOMPARE(complete.at(0).at(0).value<HtmlView *>(), &view);
     QCOMPARE(complete.at(0).at(1).toString(), url.toString());
     QVERIFY(mServer.requestCount("/page") >= 1);
@@ -59,20 +60,20 @@ void TestHtmlView::editCommands_actOnShownDocument()
     HtmlView view;
     view.resize(400, 300);
     view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(QTest::qWaitForWindowExposed(&view, LongWait));
     // The page takes edit commands only with the focus; Xvfb has no window manager to give
     // it, so the window asks for it once it is on screen.
     view.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&view));
+    QVERIFY(QTest::qWaitForWindowActive(&view, LongWait));
     QSignalSpy complete(&view, &HtmlView::DocumentComplete);
     view.LoadURL(mServer.baseUrl().resolved(QUrl(QStringLiteral("/page"))));
-    QTRY_COMPARE_WITH_TIMEOUT(complete.size(), 1, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(complete.size(), 1, LongWait);
 
     QGuiApplication::clipboard()->clear();
     QVERIFY(view.EditSelectAll());
     QVERIFY(view.EditCopy());
     QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text().trimmed(),
-                              QStringLiteral("Fixes the crash on start."), 10000);
+                              QStringLiteral("Fixes the crash on start."), LongWait);
     QVERIFY(view.EditCut());    // a page is read-only: handled, nothing changes
     QVERIFY(view.EditPaste());
     QVERIFY(!view.EditClear());
@@ -87,7 +88,7 @@ void TestHtmlView::exit_withPageStillLoading_endsCleanly()
     environment.insert(QStringLiteral("VELLUMAR_TEST_EXIT_WHILE_LOADING"), QStringLiteral("1"));
     program.setProcessEnvironment(environment);
     program.start(QCoreApplication::applicationFilePath(), {});
-    QVERIFY(program.waitForFinished(120000));
+    QVERIFY(program.waitForFinished(2 * LongWait));
     const QByteArray errors = program.readAllStandardError();
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QVERIFY2(program.exitCode() == 0, errors.constData());
@@ -106,7 +107,7 @@ int exitWhileLoading(int argc, char *argv[])
     // Never deleted, as the update window that holds it never is.
     auto *view = new HtmlView;
     view->LoadURL(server.baseUrl().resolved(QUrl(QStringLiteral("/never"))));
-    if (!QTest::qWaitFor([&server] { return server.requestCount("/never") > 0; }, 60000))
+    if (!QTest::qWaitFor([&server] { return server.requestCount("/never") > 0; }, LongWait))
         return 1;
     QTimer::singleShot(0, &app, &QCoreApplication::quit);
     return app.exec();

@@ -1,3 +1,4 @@
+#include "longwait.h"
 #include "testhttpserver.h"
 #include "updates/httpconnection.h"
 
@@ -40,7 +41,7 @@ Outcome fetch(const QUrl &url, std::chrono::milliseconds timeout = 10s,
                      });
     connection->Send(url, timeout, maxBodyBytes);
     // The connection cleans up after itself once its outcome is out.
-    const bool cleanedUp = QTest::qWaitFor([&] { return done && alive.isNull(); }, 20000);
+    const bool cleanedUp = QTest::qWaitFor([&] { return done && alive.isNull(); }, LongWait);
     outcome.bDone = outcome.bDone && cleanedUp;
     return outcome;
 }

@@ -1,3 +1,4 @@
+#include "longwait.h"
 #include "testhttpserver.h"
 
 #include <QDir>
@@ -61,8 +62,10 @@ void TestLaunchCheck::cleanup()
     // However the test ended, the program it started goes with it.
     if (mProgram) {
         mProgram->kill();
-        mProgram->waitForFinished();
+        mProgram->waitForFinished(LongWait);
         mProgram.reset();
+        // Its windows go once the X server has seen it go; the next test must not see them.
+        QTRY_VERIFY_WITH_TIMEOUT(!windowTitles().contains(u"Vellumar"), LongWait);
     }
 }
 
@@ -84,7 +87,7 @@ void TestLaunchCheck::start(const QByteArray &settings)
     mProgram->setProcessEnvironment(environment);
     mProgram->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     mProgram->start(QStringLiteral(VELLUMAR_PROGRAM), {});
-    QVERIFY2(mProgram->waitForStarted(), qPrintable(mProgram->errorString()));
+    QVERIFY2(mProgram->waitForStarted(LongWait), qPrintable(mProgram->errorString()));
 }
 
 QByteArray TestLaunchCheck::readSettings() const
@@ -95,18 +98,25 @@ QByteArray TestLaunchCheck::readSettings() const
 
 QStringList TestLaunchCheck::windowTitles()
 {
-    // The program's windows are another process's; ask the X server for their names.
-    QProcess xwininfo;
-    xwininfo.start(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
-    xwininfo.waitForFinished();
-    QStringList titles;
-    for (const QByteArray &line : xwininfo.readAllStandardOutput().split('\n')) {
-        const qsizetype open = line.indexOf(" \"");
-        const qsizetype close = line.indexOf("\": ");
-        if (open >= 0 && close > open)
-            titles.append(QString::fromUtf8(line.mid(open + 2, close - open - 2)));
+    // The program's windows are another process's; ask the X server for their names. A
+    // window that goes while xwininfo walks the tree makes it stop half-way: ask again.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        QProcess xwininfo;
+        xwininfo.start(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
+        if (!xwininfo.waitForFinished(LongWait) || xwininfo.exitStatus() != QProcess::NormalExit
+            || xwininfo.exitCode() != 0) {
+            continue;
+        }
+        QStringList titles;
+        for (const QByteArray &line : xwininfo.readAllStandardOutput().split('\n')) {
+            const qsizetype open = line.indexOf(" \"");
+            const qsizetype close = line.indexOf("\": ");
+            if (open >= 0 && close > open)
+                titles.append(QString::fromUtf8(line.mid(open + 2, close - open - 2)));
+        }
+        return titles;
     }
-    return titles;
+    return {};
 }
 
 void TestLaunchCheck::launch_checkAllowed_showsUpdateWindow()
@@ -114,9 +124,9 @@ void TestLaunchCheck::launch_checkAllowed_showsUpdateWindow()
     start(R"({"CheckForUpdatesAtLaunch": true})");
 
     // One fetch by the check, one by the window's view; then the window shows.
-    QTRY_COMPARE_WITH_TIMEOUT(mServer.requestCount(ChangeLog), 2, 60000);
-    QTRY_VERIFY_WITH_TIMEOUT(windowTitles().contains(u"Software Update"), 60000);
-    QVERIFY(windowTitles().contains(u"Vellumar"));
+    QTRY_COMPARE_WITH_TIMEOUT(mServer.requestCount(ChangeLog), 2, LongWait);
+    QTRY_VERIFY_WITH_TIMEOUT(windowTitles().contains(u"Software Update"), LongWait);
+    QTRY_VERIFY_WITH_TIMEOUT(windowTitles().contains(u"Vellumar"), LongWait);
 
     const QJsonObject settings = QJsonDocument::fromJson(readSettings()).object();
     QVERIFY(settings.value(u"LastUpdateCheck").isString());
@@ -143,7 +153,7 @@ void TestLaunchCheck::launch_checkNotAllowed_sendsNothing()
     QFETCH(QByteArray, settings);
 
     start(settings);
-    QTRY_VERIFY_WITH_TIMEOUT(windowTitles().contains(u"Vellumar"), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(windowTitles().contains(u"Vellumar"), LongWait);
     QTest::qWait(1500);    // a check would have been sent before the window was made
     QCOMPARE(mServer.requestCount(ChangeLog), 0);
     QCOMPARE(mProgram->state(), QProcess::Running);

@@ -1,3 +1,4 @@
+#include "longwait.h"
 #include "testhttpserver.h"
 #include "updates/htmlview.h"
 #include "updates/mavupdates.h"
@@ -15,7 +16,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QPalette>
@@ -110,6 +113,7 @@ private slots:
     void check_reportsOutcome_data();
     void check_reportsOutcome();
     void check_tlsWithUntrustedCertificate_isRefused();
+    void check_refusedConnection_reportsOnlyWhenAsked();
     void check_overlapping_laterStateGovernsBoth();
     void check_timeNotRecordable_reportsFailureAndStops();
 
@@ -117,13 +121,16 @@ private slots:
     void version_replacesPlaceholderAfresh();
     void checkBox_loadsWithoutWritingAndSavesEachClick_data();
     void checkBox_loadsWithoutWritingAndSavesEachClick();
-    void buttons_openProductPageOrJustClose();
+    void buttons_closeTheWindow_data();
+    void buttons_closeTheWindow();
     void layout_followsWindowSize();
     void texts_lookUpTheirKeys_data();
     void texts_lookUpTheirKeys();
     void editCommands_goToHtmlView();
 
 private:
+    using WindowAction = void (*)(MavUpdates *);
+
     // Runs one check to completion and answers its dialogs.
     QList<DialogAnswerer::Shown> runCheck(bool bQuiet);
     QJsonValue lastUpdateCheck() const
@@ -174,7 +181,7 @@ QList<DialogAnswerer::Shown> TestMavUpdates::runCheck(bool bQuiet)
     DialogAnswerer answerer;
     int completed = 0;
     MavUpdates::CheckForUpdates(bQuiet, [&completed] { ++completed; });
-    if (!QTest::qWaitFor([&] { return completed > 0; }, 20000))
+    if (!QTest::qWaitFor([&] { return completed > 0; }, LongWait))
         qWarning("the check did not complete");
     QTest::qWait(50);    // nothing more should follow
     if (completed != 1)
@@ -201,6 +208,9 @@ void TestMavUpdates::check_reportsOutcome_data()
     QTest::newRow("blanks and line feed trimmed") << ok(" 1.1\n") << Newer << true;
     QTest::newRow("12 characters, not searched") << ok("1.0         ") << Latest << true;
     QTest::newRow("13 characters, searched") << ok("1.1          ") << Unexpected << false;
+    QTest::newRow("12 characters in 36 bytes, not searched")
+        << ok(QString(QStringLiteral("1.1 ") + QStringLiteral("\U0001F600").repeated(8)).toUtf8()) << Newer
+        << true;
     // pages
     QTest::newRow("label with words") << ok(page(R"(<span class="label">Version 1.2.3</span>)"))
                                       << Newer << true;
@@ -269,6 +279,32 @@ void TestMavUpdates::check_tlsWithUntrustedCertificate_isRefused()
     QVERIFY(!lastUpdateCheck().isString());
 }
 
+void TestMavUpdates::check_refusedConnection_reportsOnlyWhenAsked()
+{
+    // A port that was just free: nothing listens there any more.
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress::LocalHost));
+    QUrl deadBase = mServer.baseUrl();
+    deadBase.setPort(probe.serverPort());
+    probe.close();
+    qputenv("VELLUMAR_WEB_BASE", deadBase.toEncoded());
+    const auto restoreBase = qScopeGuard([this] { qputenv("VELLUMAR_WEB_BASE", mServer.baseText().toUtf8()); });
+
+    for (const bool quiet : {false, true}) {
+        init();
+        const QList<DialogAnswerer::Shown> shown = runCheck(quiet);
+
+        QCOMPARE(shown.size(), quiet ? 0 : 1);
+        if (!quiet) {
+            QCOMPARE(shown.constFirst().text, QStringLiteral("Check For Updates"));
+            QVERIFY2(shown.constFirst().informativeText.contains(u"refused", Qt::CaseInsensitive),
+                     qPrintable(shown.constFirst().informativeText));
+        }
+        QVERIFY(updateWindows().isEmpty());
+        QVERIFY(!lastUpdateCheck().isString());
+    }
+}
+
 void TestMavUpdates::check_overlapping_laterStateGovernsBoth()
 {
     // A quiet check still waiting when a reporting check starts: both replies are then
@@ -278,12 +314,12 @@ void TestMavUpdates::check_overlapping_laterStateGovernsBoth()
     int firstCompleted = 0;
     int secondCompleted = 0;
     MavUpdates::CheckForUpdates(true, [&] { ++firstCompleted; });
-    QTRY_COMPARE(mServer.requestCount(ChangeLog), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(mServer.requestCount(ChangeLog), 1, LongWait);
 
     mServer.setReply(ChangeLog, {200, "OK", "0.5", false, 0});
     MavUpdates::CheckForUpdates(false, [&] { ++secondCompleted; });
 
-    QTRY_COMPARE_WITH_TIMEOUT(secondCompleted, 2, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(secondCompleted, 2, LongWait);
     QCOMPARE(firstCompleted, 0);
     QCOMPARE(answerer.mShown.size(), 2);
     for (const DialogAnswerer::Shown &shown : std::as_const(answerer.mShown))
@@ -300,7 +336,7 @@ void TestMavUpdates::check_timeNotRecordable_reportsFailureAndStops()
     int completed = 0;
     MavUpdates::CheckForUpdates(false, [&completed] { ++completed; });
 
-    QTRY_COMPARE_WITH_TIMEOUT(mFailures.size(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(mFailures.size(), 1, LongWait);
     QCOMPARE(mFailures.constFirst().kind, QStringLiteral("MavSettings::SettingsException"));
     QTest::qWait(300);    // past the new-version delay
     QCOMPARE(completed, 0);
@@ -322,7 +358,7 @@ void TestMavUpdates::newVersion_windowShowsOnlyOncePageHasLoaded()
             window = windows.constFirst();
         mServer.setReply(ChangeLog, {200, "OK", changeLog, false, 800});
     });
-    QTRY_VERIFY_WITH_TIMEOUT(window, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(window, LongWait);
     QTest::qWait(400);
     QVERIFY(!window->isVisible());
     QVERIFY(answerer.mShown.isEmpty());
@@ -331,7 +367,7 @@ void TestMavUpdates::newVersion_windowShowsOnlyOncePageHasLoaded()
     QCOMPARE(window->lblMsg()->text(), QStringLiteral("An update for this software is available!"));
 
     // The check fetched the page once; the view fetches it again and then shows the window.
-    QTRY_VERIFY_WITH_TIMEOUT(window && window->isVisible(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(window && window->isVisible(), LongWait);
     QCOMPARE(mServer.requestCount(ChangeLog), 2);
 
     // Another finished document leaves it visible and loads nothing more.
@@ -340,7 +376,7 @@ void TestMavUpdates::newVersion_windowShowsOnlyOncePageHasLoaded()
     QTest::qWait(100);
     QCOMPARE(mServer.requestCount(ChangeLog), 2);
 
-    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QVERIFY(QTest::qWaitForWindowExposed(window, LongWait));
     const QString shot = QDir(QStringLiteral(VELLUMAR_TEST_OUTPUT_DIR)).filePath(QStringLiteral("mavupdates.png"));
     QVERIFY(window->grab().save(shot));
 
@@ -403,7 +439,7 @@ void TestMavUpdates::checkBox_loadsWithoutWritingAndSavesEachClick()
 
     std::unique_ptr<MavUpdates> window(makeWindow());
     window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(window.get(), LongWait));
     QCheckBox *box = window->chkUpdates();
     QCOMPARE(box->isChecked(), checked);
     QVERIFY(box->isEnabled());
@@ -427,52 +463,46 @@ void TestMavUpdates::checkBox_loadsWithoutWritingAndSavesEachClick()
     }
 }
 
-void TestMavUpdates::buttons_openProductPageOrJustClose()
+void TestMavUpdates::buttons_closeTheWindow_data()
 {
-    BrowserCatcher browser;
+    QTest::addColumn<WindowAction>("action");
+    QTest::addColumn<bool>("opensProductPage");
 
+    QTest::newRow("Open Website clicked")
+        << WindowAction([](MavUpdates *w) { QTest::mouseClick(w->btnOK(), Qt::LeftButton); }) << true;
+    QTest::newRow("Return, the default button's key")
+        << WindowAction([](MavUpdates *w) { QTest::keyClick(w, Qt::Key_Return); }) << true;
+    QTest::newRow("Close clicked")
+        << WindowAction([](MavUpdates *w) { QTest::mouseClick(w->btnClose(), Qt::LeftButton); }) << false;
+    QTest::newRow("Escape, the cancel button's key")
+        << WindowAction([](MavUpdates *w) { QTest::keyClick(w, Qt::Key_Escape); }) << false;
+    QTest::newRow("File > Close")
+        << WindowAction([](MavUpdates *) { QVERIFY(Platform::dispatchCommand(QStringLiteral("FileClose"))); })
+        << false;
+    QTest::newRow("title bar's close button") << WindowAction([](MavUpdates *w) { w->close(); }) << false;
+}
+
+void TestMavUpdates::buttons_closeTheWindow()
+{
+    QFETCH(WindowAction, action);
+    QFETCH(bool, opensProductPage);
+
+    BrowserCatcher browser;
     QPointer<MavUpdates> window = makeWindow();
     window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QVERIFY(QTest::qWaitForWindowExposed(window, LongWait));
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window, LongWait));
     QCOMPARE(window->btnOK()->text(), QStringLiteral("Open Website"));
     QVERIFY(window->btnOK()->isDefault());
-    QTest::mouseClick(window->btnOK(), Qt::LeftButton);
-    QTRY_VERIFY(window.isNull());
-    QCOMPARE(browser.mOpened, QList<QUrl>{mServer.baseUrl().resolved(QUrl(QStringLiteral("/Vellumar/")))});
-
-    window = makeWindow();
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
     QCOMPARE(window->btnClose()->text(), QStringLiteral("Close"));
-    QTest::mouseClick(window->btnClose(), Qt::LeftButton);
-    QTRY_VERIFY(window.isNull());
 
-    window = makeWindow();
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
-    window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(window));
-    QVERIFY(Platform::dispatchCommand(QStringLiteral("FileClose")));
-    QTRY_VERIFY(window.isNull());
-
-    // Escape is the cancel button's key, Return the default button's.
-    window = makeWindow();
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
-    window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(window));
-    QTest::keyClick(window, Qt::Key_Escape);
-    QTRY_VERIFY(window.isNull());
-    QCOMPARE(browser.mOpened.size(), 1);
-
-    window = makeWindow();
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
-    window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(window));
-    QTest::keyClick(window, Qt::Key_Return);
-    QTRY_VERIFY(window.isNull());
-    QCOMPARE(browser.mOpened.size(), 2);
+    action(window);
+    QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), LongWait);
+    const QList<QUrl> productPage{mServer.baseUrl().resolved(QUrl(QStringLiteral("/Vellumar/")))};
+    QCOMPARE(browser.mOpened, opensProductPage ? productPage : QList<QUrl>());
+    // Nothing is stored on the way out.
+    QVERIFY(!QFile::exists(QDir(AppDataFolder()).filePath(QStringLiteral("settings.json"))));
 }
 
 namespace {
@@ -534,7 +564,7 @@ void TestMavUpdates::layout_followsWindowSize()
 {
     std::unique_ptr<MavUpdates> window(makeWindow());
     window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(window.get(), LongWait));
     QCOMPARE(window->contentArea()->size(), QSize(660, 380));
     QCOMPARE(window->ctlNotes()->geometry(), QRect(96, 60, 544, 268));
     QCOMPARE(window->chkUpdates()->geometry(), QRect(96, 340, 230, 20));
@@ -543,14 +573,14 @@ void TestMavUpdates::layout_followsWindowSize()
     QCOMPARE(window->btnOK()->geometry(), QRect(520, 339, 120, 24));
 
     window->resize(500, 300);    // below the minimum
-    QTRY_COMPARE(window->contentArea()->size(), QSize(660, 300));
+    QTRY_COMPARE_WITH_TIMEOUT(window->contentArea()->size(), QSize(660, 300), LongWait);
     QCOMPARE(window->ctlNotes()->geometry(), QRect(96, 60, 544, 188));
     QCOMPARE(window->lblMsg()->geometry(), QRect(96, 12, 544, 20));
     QCOMPARE(window->chkUpdates()->geometry(), QRect(96, 260, 230, 20));
     QCOMPARE(window->btnOK()->geometry(), QRect(520, 259, 120, 24));
 
     window->resize(900, 500);
-    QTRY_COMPARE(window->contentArea()->size(), QSize(900, 500));
+    QTRY_COMPARE_WITH_TIMEOUT(window->contentArea()->size(), QSize(900, 500), LongWait);
     QCOMPARE(window->ctlNotes()->geometry(), QRect(96, 60, 784, 388));
     QCOMPARE(window->lblExplanation()->geometry(), QRect(96, 34, 784, 20));
     QCOMPARE(window->cvsIcon()->geometry(), QRect(16, 12, 64, 64));
@@ -569,17 +599,17 @@ void TestMavUpdates::editCommands_goToHtmlView()
     std::unique_ptr<MavUpdates> window(makeWindow());
     QSignalSpy complete(window->ctlNotes(), &HtmlView::DocumentComplete);
     window->Show();
-    QTRY_COMPARE_WITH_TIMEOUT(complete.size(), 1, 30000);
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QTRY_COMPARE_WITH_TIMEOUT(complete.size(), 1, LongWait);
+    QVERIFY(QTest::qWaitForWindowExposed(window.get(), LongWait));
     window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QVERIFY(QTest::qWaitForWindowActive(window.get(), LongWait));
     window->ctlNotes()->setFocus();
-    QTRY_VERIFY(window->ctlNotes()->isAncestorOf(QApplication::focusWidget()));
+    QTRY_VERIFY_WITH_TIMEOUT(window->ctlNotes()->isAncestorOf(QApplication::focusWidget()), LongWait);
 
     QGuiApplication::clipboard()->clear();
     QVERIFY(Platform::dispatchCommand(QStringLiteral("EditSelectAll")));
     QVERIFY(Platform::dispatchCommand(QStringLiteral("EditCopy")));
-    QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::clipboard()->text().contains(u"Change log"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::clipboard()->text().contains(u"Change log"), LongWait);
     // Delete is not the view's to handle, and nothing else takes it here.
     QVERIFY(!Platform::dispatchCommand(QStringLiteral("EditClear")));
 }
