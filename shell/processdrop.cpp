@@ -34,18 +34,6 @@ QList<QFileInfo> folderEntries(const QFileInfo &folder)
     return entries;
 }
 
-// Reading waits on a pipe until something writes to it, and never ends on a device such as
-// /dev/zero: either would hold the window for good. Only plain files are read (a folder's
-// read fails by itself).
-void refuseSpecialFile(const QString &path)
-{
-    const QFileInfo file(path);
-    if (file.exists() && !file.isFile() && !file.isDir()) {
-        throw SubtitleFileError(QStringLiteral("Could not read the subtitle file \"%1\": it is not a plain file")
-                                    .arg(QDir::toNativeSeparators(path)));
-    }
-}
-
 } // namespace
 
 QString NameWithExtension(const QFileInfo &oFile, const QString &sExt)
@@ -80,7 +68,6 @@ void winDropFiles::ProcessDrop()
             continue;
         // Read and converted before the dialog, so a file that cannot be read fails the
         // run before the user is asked anything about it.
-        refuseSpecialFile(entry.filePath());
         const QByteArray srt = ConvertASSToSRT(QByteArrayView(readSubtitleFile(entry.filePath())));
         const QString target = AskSaveFileName(this, srtType, NameWithExtension(entry, QStringLiteral("srt")));
         if (target.isEmpty())

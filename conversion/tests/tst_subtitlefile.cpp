@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -105,6 +106,8 @@ void TestSubtitleFile::read_failureNamesFile_data()
 
     QTest::newRow("missing file") << QStringLiteral("missing.ass") << QStringLiteral("No such file");
     QTest::newRow("folder") << QStringLiteral("folder.ass") << QString();
+    // Opening a pipe would wait for a writer for ever.
+    QTest::newRow("pipe") << QStringLiteral("pipe.ass") << QStringLiteral("not a plain file");
 }
 
 void TestSubtitleFile::read_failureNamesFile()
@@ -114,6 +117,7 @@ void TestSubtitleFile::read_failureNamesFile()
 
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder.ass")));
+    QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("pipe.ass"))).constData(), 0600), 0);
     const QString path = dir.filePath(name);
     try {
         readSubtitleFile(path);
