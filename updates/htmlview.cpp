@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QOpenGLContext>
 #include <QPluginLoader>
 #include <QUrl>
@@ -70,6 +71,10 @@ QPluginLoader &engineLoader()
 
 HtmlViewEngine &loadEngine()
 {
+    // This version of the engine lists its whole graphics set-up on the terminal when it
+    // starts, at information level; later versions keep that for debugging. QT_LOGGING_RULES
+    // still brings it back.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
     ensureSharedOpenGLContext();
     QPluginLoader &loader = engineLoader();
     auto *engine = qobject_cast<HtmlViewEngine *>(loader.instance());
