@@ -99,12 +99,8 @@ void TestAppUpdateCheck::helpMenu_reportsOutcome()
     mServer.setBody(ChangeLog, changeLog);
     const auto restoreChangeLog = qScopeGuard([this] { mServer.setBody(ChangeLog, "1.0"); });
     auto shownUpdateWindow = [] {
-        const QList<QWidget *> windows = QApplication::topLevelWidgets();
-        for (QWidget *window : windows) {
-            if (qobject_cast<MavUpdates *>(window) && window->isVisible())
-                return window;
-        }
-        return static_cast<QWidget *>(nullptr);
+        const QList<MavUpdates *> windows = Platform::openWindows<MavUpdates>();
+        return windows.size() == 1 && windows.constFirst()->isVisible() ? windows.constFirst() : nullptr;
     };
 
     GetApp()->Event_Open();

@@ -39,16 +39,6 @@ QByteArray page(const QByteArray &labels)
     return "<html><body><h1>Change log</h1>" + labels + "<p>Fixes.</p></body></html>";
 }
 
-QList<MavUpdates *> updateWindows()
-{
-    QList<MavUpdates *> windows;
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (auto *window = qobject_cast<MavUpdates *>(w); window && !window->isClosing())
-            windows.append(window);
-    }
-    return windows;
-}
-
 // Answers every message dialog that opens, noting what it said.
 class DialogAnswerer : public QObject
 {
@@ -172,7 +162,7 @@ void TestMavUpdates::init()
 
 void TestMavUpdates::cleanup()
 {
-    for (MavUpdates *window : updateWindows())
+    for (MavUpdates *window : Platform::openWindows<MavUpdates>())
         delete window;
 }
 
@@ -244,11 +234,11 @@ void TestMavUpdates::check_reportsOutcome()
         QCOMPARE(lastUpdateCheck().isString(), recorded);
         if (explanation == Newer) {
             QCOMPARE(shown.size(), 0);
-            const QList<MavUpdates *> windows = updateWindows();
+            const QList<MavUpdates *> windows = Platform::openWindows<MavUpdates>();
             QCOMPARE(windows.size(), 1);
             cleanup();
         } else {
-            QVERIFY(updateWindows().isEmpty());
+            QVERIFY(Platform::openWindows<MavUpdates>().isEmpty());
             QCOMPARE(shown.size(), quiet ? 0 : 1);
             if (!quiet) {
                 QCOMPARE(shown.constFirst().text, QStringLiteral("Check For Updates"));
@@ -275,7 +265,7 @@ void TestMavUpdates::check_tlsWithUntrustedCertificate_isRefused()
     QCOMPARE(shown.size(), 1);
     QVERIFY2(shown.constFirst().informativeText.contains(u"SSL"),
              qPrintable(shown.constFirst().informativeText));
-    QVERIFY(updateWindows().isEmpty());
+    QVERIFY(Platform::openWindows<MavUpdates>().isEmpty());
     QVERIFY(!lastUpdateCheck().isString());
 }
 
@@ -300,7 +290,7 @@ void TestMavUpdates::check_refusedConnection_reportsOnlyWhenAsked()
             QVERIFY2(shown.constFirst().informativeText.contains(u"refused", Qt::CaseInsensitive),
                      qPrintable(shown.constFirst().informativeText));
         }
-        QVERIFY(updateWindows().isEmpty());
+        QVERIFY(Platform::openWindows<MavUpdates>().isEmpty());
         QVERIFY(!lastUpdateCheck().isString());
     }
 }
@@ -341,7 +331,7 @@ void TestMavUpdates::check_timeNotRecordable_reportsFailureAndStops()
     QTest::qWait(300);    // past the new-version delay
     QCOMPARE(completed, 0);
     QVERIFY(answerer.mShown.isEmpty());
-    QVERIFY(updateWindows().isEmpty());
+    QVERIFY(Platform::openWindows<MavUpdates>().isEmpty());
 }
 
 void TestMavUpdates::newVersion_windowShowsOnlyOncePageHasLoaded()
@@ -353,7 +343,7 @@ void TestMavUpdates::newVersion_windowShowsOnlyOncePageHasLoaded()
     MavUpdates::CheckForUpdates(true, [&] {
         // The window exists once the check completes; the view's own fetch of the page
         // is held back a while, and the window waits for it.
-        const QList<MavUpdates *> windows = updateWindows();
+        const QList<MavUpdates *> windows = Platform::openWindows<MavUpdates>();
         if (windows.size() == 1)
             window = windows.constFirst();
         mServer.setReply(ChangeLog, {200, "OK", changeLog, false, 800});
