@@ -2,6 +2,7 @@
 #include "testhttpserver.h"
 #include "updates/httpconnection.h"
 
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
@@ -65,6 +66,7 @@ private slots:
     void send_refusedConnection_reportsError();
     void send_silentServer_timesOut();
     void send_selfSignedCertificate_isRefused();
+    void exit_afterHttps_saysNothing();
 };
 
 void TestHttpConnection::send_reportsStatusOrContent_data()
@@ -188,5 +190,34 @@ void TestHttpConnection::send_selfSignedCertificate_isRefused()
     QCOMPARE(server.requestCount("/page"), 0);
 }
 
-QTEST_GUILESS_MAIN(TestHttpConnection)
+void TestHttpConnection::exit_afterHttps_saysNothing()
+{
+    // The network thread closes its cached TLS connection as the program ends; that must
+    // not make Qt warn on the terminal.
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("VELLUMAR_TEST_EXIT_AFTER_HTTPS"), QStringLiteral("1"));
+    program.setProcessEnvironment(environment);
+    program.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(program.waitForFinished(LongWait));
+    const QByteArray errors = program.readAllStandardError();
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    QVERIFY2(errors.isEmpty(), errors.constData());
+}
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsSet("VELLUMAR_TEST_EXIT_AFTER_HTTPS")) {
+        // The program that test runs: one HTTPS fetch, then the end.
+        QCoreApplication app(argc, argv);
+        TestHttpServer server(TestHttpServer::Transport::Tls);
+        server.setBody("/page", "9.9");
+        return fetch(at(server, "/page")).bDone ? 0 : 1;
+    }
+    QCoreApplication app(argc, argv);
+    TestHttpConnection test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_httpconnection.moc"
