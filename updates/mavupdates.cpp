@@ -251,7 +251,9 @@ void MavUpdates::CreateControls0()
     Platform::bindControlCommand(notes, QStringLiteral("EditPaste"), [notes] { return notes->EditPaste(); });
     Platform::bindControlCommand(notes, QStringLiteral("EditSelectAll"),
                                  [notes] { return notes->EditSelectAll(); });
-    connect(notes, &HtmlView::DocumentComplete, this, &MavUpdates::ctlNotes_DocumentComplete);
+    connect(notes, &HtmlView::DocumentComplete, this, [this](HtmlView *oSender, const QString &sURL) {
+        Platform::runGuarded([&] { ctlNotes_DocumentComplete(oSender, sURL); });
+    });
 
     auto *ok = new WindowsButton;
     addControl(QStringLiteral("btnOK"), ok, {520, 340, 120, 20}, Qt::RightEdge | Qt::BottomEdge);
