@@ -8,8 +8,4 @@ if [ "$(id -u)" -eq 0 ]; then
     # Qt WebEngine refuses to start as root with its sandbox on.
     export QTWEBENGINE_DISABLE_SANDBOX=1
 fi
-if [ ! -x build/vellumar ]; then
-    echo "Built. There is no program to start yet."
-    exit 0
-fi
 exec build/vellumar "$@"
