@@ -16,8 +16,10 @@
 int main(int argc, char *argv[])
 {
     const qsizetype maxBytes = argc > 1 ? qsizetype(std::strtoll(argv[1], nullptr, 10)) : 10 * 1024 * 1024;
-    const bool jit = qEnvironmentVariableIsEmpty("QT_ENABLE_REGEXP_JIT")
-            || qEnvironmentVariableIntValue("QT_ENABLE_REGEXP_JIT") != 0;
+    // Read as the converter reads it: only a number, and only 0, turns the JIT off.
+    bool isNumber = false;
+    const int jitSetting = qEnvironmentVariableIntValue("QT_ENABLE_REGEXP_JIT", &isNumber);
+    const bool jit = !isNumber || jitSetting != 0;
     const QByteArray after("Dialogue: 0,0:00:09.00,0:00:10.00,Default,,0,0,0,,after\n");
     const QByteArray expected("1\n00:00:09,000 --> 00:00:10,000\nafter\n");
 

@@ -27,14 +27,16 @@ namespace {
 // read over UTF-8 bytes, with "." not matching a line feed, so every match lies within one
 // line and ends at its end. Two changes keep its matches on UTF-8 text exactly as they are
 // on characters while making the search linear in the text:
-// - The "." between seconds and hundredths is one byte plus the continuation bytes after
-//   it, which is one whole character in UTF-8; the other "." pieces only ever run up to an
-//   ASCII comma, and an ASCII byte never stands inside a multi-byte character.
+// - The "." between seconds and hundredths is one byte other than a line feed plus the
+//   continuation bytes after it: one whole character in UTF-8, since digits follow it. The
+//   other "." pieces each end at an ASCII comma or at the line feed, and an ASCII byte
+//   never stands inside a multi-byte character, so byte by byte they take the same text.
 // - The head (event type, Layer, Start, End) can match in only one way. If the tail fails
-//   after it, it also fails after any later head in the same line, because a later head
-//   leaves it a shorter stretch of the same line to search. So instead of trying every
-//   later "Dialogue: " of the line again (quadratic in a line packed with them) the search
-//   skips to the line's end.
+//   after it, it also fails after any later head in the same line: the tail begins with a
+//   ".*?" that may pass over anything but a line feed, so whatever the tail matches after a
+//   later head it would match after this one too. So instead of trying every later
+//   "Dialogue: " of the line again (quadratic in a line packed with them) the search skips
+//   to the line's end.
 constexpr char DialoguePattern[] =
         R"(Dialogue: \d+?,)"                          // event type; Layer
         R"((\d:\d{2}:\d{2}[^\n][\x80-\xbf]*\d{2}),)"  // Start
@@ -291,6 +293,9 @@ void runSideBySide(qsizetype count, Work work)
 {
     std::vector<std::exception_ptr> failures(static_cast<size_t>(count));
     std::vector<std::thread> threads;
+    // Growing the list while threads run could throw past them, and a running thread that
+    // is never joined ends the program.
+    threads.reserve(size_t(count));
     const auto guarded = [&](qsizetype i) {
         try {
             work(i);

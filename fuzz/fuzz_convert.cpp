@@ -5,10 +5,9 @@
 
 #include "conversion/assconverter.h"
 #include "conversion/srt.h"
+#include "conversion/tests/plainconversion.h"
 
 #include <QByteArray>
-#include <QRegularExpression>
-#include <QStringList>
 
 #include <cstdint>
 #include <cstdio>
@@ -22,24 +21,6 @@ void check(bool condition, const char *what)
         std::fprintf(stderr, "fuzz_convert: %s\n", what);
         std::abort();
     }
-}
-
-QString referenceConversion(const QString &source)
-{
-    static const QRegularExpression DialogueLine(QStringLiteral(
-            R"(Dialogue: \d+?,(\d:\d{2}:\d{2}.\d{2}),(\d:\d{2}:\d{2}.\d{2}),.*?,\d+,\d+,\d+,.*?,(.*))"));
-    QStringList blocks;
-    auto matches = DialogueLine.globalMatch(source);
-    while (matches.hasNext()) {
-        const QRegularExpressionMatch match = matches.next();
-        SRT::Line line;
-        line.iOrder = blocks.size() + 1;
-        line.oStart = SRT::Timestamp::FromString(match.capturedView(1));
-        line.oEnd = SRT::Timestamp::FromString(match.capturedView(2));
-        line.sText = match.captured(3).replace(QStringLiteral("\\N"), QStringLiteral("\n"));
-        blocks.append(line.ToString());
-    }
-    return blocks.join(u'\n');
 }
 
 } // namespace
@@ -57,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (input.isValidUtf8() && !input.contains('\r')) {
         const QString text = QString::fromUtf8(input);
         check(ConvertASSToSRT(text) == QString::fromUtf8(srt), "text and byte results differ");
-        check(referenceConversion(text) == QString::fromUtf8(srt), "result differs from the plain pattern");
+        check(plainConversion(text) == QString::fromUtf8(srt), "result differs from the plain pattern");
     }
 
     const SRT::Timestamp timestamp = SRT::Timestamp::FromString(QString::fromUtf8(input));

@@ -1,43 +1,14 @@
 #include "assgenerator.h"
 #include "conversion/assconverter.h"
-#include "conversion/srt.h"
+#include "conversion/tests/plainconversion.h"
 
-#include <QRegularExpression>
 #include <QTest>
 
 namespace {
 
-// The conversion written the plain way, on UTF-16 text with QRegularExpression; the
-// converter must give exactly its output on every text with LF line ends.
-QString referenceConversion(const QString &source)
-{
-    static const QRegularExpression DialogueLine(QStringLiteral(
-            R"(Dialogue: \d+?,(\d:\d{2}:\d{2}.\d{2}),(\d:\d{2}:\d{2}.\d{2}),.*?,\d+,\d+,\d+,.*?,(.*))"));
-    QStringList blocks;
-    auto matches = DialogueLine.globalMatch(source);
-    while (matches.hasNext()) {
-        const QRegularExpressionMatch match = matches.next();
-        SRT::Line line;
-        line.iOrder = blocks.size() + 1;
-        line.oStart = SRT::Timestamp::FromString(match.capturedView(1));
-        line.oEnd = SRT::Timestamp::FromString(match.capturedView(2));
-        line.sText = match.captured(3).replace(QStringLiteral("\\N"), QStringLiteral("\n"));
-        blocks.append(line.ToString());
-    }
-    return blocks.join(u'\n');
-}
-
 QByteArray withCrLf(QByteArray text)
 {
     return text.replace("\n", "\r\n");
-}
-
-// One line packed with event heads that never reach the margins: the shape that makes a
-// backtracking search quadratic.
-QByteArray hostileLine(qsizetype bytes)
-{
-    const QByteArray head("Dialogue: 0,0:00:01.50,0:00:04.05,");
-    return head.repeated(bytes / head.size()) + '\n';
 }
 
 } // namespace
@@ -152,7 +123,7 @@ void TestAssConverter::convert_givesGoldenOutput()
     QCOMPARE(ConvertASSToSRT(QByteArrayView(source)), srt);
     QCOMPARE(ConvertASSToSRT(QByteArrayView(withCrLf(source))), srt);
     QCOMPARE(ConvertASSToSRT(QString::fromUtf8(source)), QString::fromUtf8(srt));
-    QCOMPARE(referenceConversion(QString::fromUtf8(source)), QString::fromUtf8(srt));
+    QCOMPARE(plainConversion(QString::fromUtf8(source)), QString::fromUtf8(srt));
 }
 
 void TestAssConverter::convert_keepsLegacyBytes_data()
@@ -179,10 +150,12 @@ void TestAssConverter::convert_keepsLegacyBytes()
 
 void TestAssConverter::convert_keepsCuesAfterHostileLines_data()
 {
+    using AssGenerator::HostileShape;
     QTest::addColumn<QByteArray>("hostile");
 
-    QTest::newRow("heads without margins") << hostileLine(1 << 20);
-    QTest::newRow("heads with margins, no effect") << QByteArray("Dialogue: 0,0:00:01.50,0:00:04.05,,1,2,3").repeated(25000) + '\n';
+    QTest::newRow("heads without margins") << AssGenerator::hostileLine(HostileShape::HeadsWithoutMargins, 1 << 20);
+    QTest::newRow("heads with margins, no effect")
+            << AssGenerator::hostileLine(HostileShape::HeadsWithMarginsNoEffect, 1 << 20);
     QTest::newRow("long digit runs") << "Dialogue: 0,0:00:01.50,0:00:04.05,S," + QByteArray(1 << 20, '7') + "\n";
 }
 
@@ -199,11 +172,21 @@ void TestAssConverter::convert_matchesPlainPattern_data()
     using AssGenerator::HostileShape;
     QTest::addColumn<QByteArray>("source");
 
-    // large enough to be converted in stretches side by side
+    // large enough to be converted in stretches side by side, and just too small for it
     QTest::newRow("generated script") << AssGenerator::realisticScript(4 << 20, 1);
     QTest::newRow("another generated script") << AssGenerator::realisticScript(1 << 20, 2);
     // a digit between seconds and hundredths widens the time codes beyond their lines
     QTest::newRow("cues longer than their lines") << QByteArray("Dialogue: 0,0:00:99999,0:00:99999,,0,0,0,,\n").repeated(100000);
+    // the numbering runs on across stretches without a single cue
+    const QByteArray comments = QByteArray("Comment: 0,0:00:01.50,0:00:04.05,Default,,0,0,0,,not shown\n").repeated(50000);
+    QTest::newRow("stretches without cues")
+            << comments + AssGenerator::realisticScript(2 << 20, 3) + comments + AssGenerator::realisticScript(1 << 20, 4);
+    // one line longer than a stretch moves the next stretch's start past it
+    QTest::newRow("line longer than a stretch") << AssGenerator::realisticScript(2 << 20, 5)
+            + "Dialogue: 0,0:00:09.00,0:00:10.00,Default,,0,0,0,," + QByteArray(3 << 19, 'x') + "\\Nend\n"
+            + AssGenerator::realisticScript(2 << 20, 6);
+    QTest::newRow("no final line feed") << AssGenerator::realisticScript(4 << 20, 7)
+            + "Dialogue: 0,0:00:09.00,0:00:10.00,Default,,0,0,0,,last";
     // small enough for the plain pattern's quadratic search
     const QByteArray cue("Dialogue: 0,0:00:09.00,0:00:10.00,Default,,0,0,0,,after\n");
     QTest::newRow("heads without margins") << cue + AssGenerator::hostileLine(HostileShape::HeadsWithoutMargins, 20000) + cue;
@@ -217,7 +200,7 @@ void TestAssConverter::convert_matchesPlainPattern()
 
     const QByteArray srt = ConvertASSToSRT(QByteArrayView(source));
     QVERIFY(!srt.isEmpty());
-    QCOMPARE(QString::fromUtf8(srt), referenceConversion(QString::fromUtf8(source)));
+    QCOMPARE(QString::fromUtf8(srt), plainConversion(QString::fromUtf8(source)));
     QCOMPARE(ConvertASSToSRT(QByteArrayView(withCrLf(source))), srt);
 }
 

@@ -42,7 +42,7 @@ private slots:
     void read_failureNamesFile_data();
     void read_failureNamesFile();
     void write_replacesExistingFile();
-    void write_failureNamesFileAndKeepsOldFile();
+    void write_failureNamesFile();
     void write_failedWriteKeepsOldFileWhole();
 };
 
@@ -140,7 +140,7 @@ void TestSubtitleFile::write_replacesExistingFile()
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("out.srt")});
 }
 
-void TestSubtitleFile::write_failureNamesFileAndKeepsOldFile()
+void TestSubtitleFile::write_failureNamesFile()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("missing folder/out.srt"));
