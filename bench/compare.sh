@@ -6,6 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 size=${1:-100M}
 work=${2:-$(mktemp -d)}
+mkdir -p "$work"
 bench=build/bench
 
 "$bench/gen_ass" "$size" "$work/in.ass"

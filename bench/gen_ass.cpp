@@ -38,7 +38,7 @@ int main(int argc, char *argv[])
         script.replace("\n", "\r\n");
     QFile out(QString::fromLocal8Bit(argv[arg + 1]));
     if (!out.open(QIODevice::WriteOnly) || out.write(script) != script.size() || !out.flush()) {
-        std::fprintf(stderr, "gen_ass: %s\n", qPrintable(out.errorString()));
+        std::fprintf(stderr, "gen_ass: %s: %s\n", argv[arg + 1], qPrintable(out.errorString()));
         return 1;
     }
     return 0;
