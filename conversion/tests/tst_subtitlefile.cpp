@@ -161,7 +161,8 @@ void TestSubtitleFile::write_failedWriteKeepsOldFileWhole()
     const QByteArray old("1\n00:00:01,000 --> 00:00:02,000\nold\n");
     QVERIFY(writeBytes(path, old));
 
-    // Small enough to stay in a write buffer until the file is committed.
+    // The text fits Qt's file write buffer: written buffered, it would reach the disk only
+    // inside commit(), where Qt 6.4 misses the failure and renames the torn file into place.
     constexpr rlim_t Limit = 4 * 1024;
     const pid_t child = fork();
     QVERIFY(child >= 0);
