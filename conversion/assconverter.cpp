@@ -24,27 +24,31 @@ namespace {
 //
 //     Dialogue: \d+?,(\d:\d{2}:\d{2}.\d{2}),(\d:\d{2}:\d{2}.\d{2}),.*?,\d+,\d+,\d+,.*?,(.*)
 //
-// read over UTF-8 bytes, with "." not matching a line feed, so every match lies within one
-// line and ends at its end. Two changes keep its matches on UTF-8 text exactly as they are
-// on characters while making the search linear in the text:
-// - The "." between seconds and hundredths is one byte other than a line feed plus the
+// read over UTF-8 bytes, with "." matching neither a line feed nor a carriage return, so
+// every match lies within one line and ends at its end. A line may end in LF, CRLF or a
+// lone CR: a cue text never keeps a carriage return, CRLF text converts exactly as the same
+// text with LF, and a file saved with the old Mac line ends still gives one cue per line
+// instead of one cue swallowing the rest of the file.
+// Two changes keep the matches on UTF-8 text exactly as they are on characters while
+// making the search linear in the text:
+// - The "." between seconds and hundredths is one byte other than a line end plus the
 //   continuation bytes after it: one whole character in UTF-8, since digits follow it. The
-//   other "." pieces each end at an ASCII comma or at the line feed, and an ASCII byte
+//   other "." pieces each end at an ASCII comma or at the line end, and an ASCII byte
 //   never stands inside a multi-byte character, so byte by byte they take the same text.
 // - The head (event type, Layer, Start, End) can match in only one way. If the tail fails
 //   after it, it also fails after any later head in the same line: the tail begins with a
-//   ".*?" that may pass over anything but a line feed, so whatever the tail matches after a
+//   ".*?" that may pass over anything but a line end, so whatever the tail matches after a
 //   later head it would match after this one too. So instead of trying every later
 //   "Dialogue: " of the line again (quadratic in a line packed with them) the search skips
 //   to the line's end.
 constexpr char DialoguePattern[] =
         R"(Dialogue: \d+?,)"                          // event type; Layer
-        R"((\d:\d{2}:\d{2}[^\n][\x80-\xbf]*\d{2}),)"  // Start
-        R"((\d:\d{2}:\d{2}[^\n][\x80-\xbf]*\d{2}),)"  // End
+        R"((\d:\d{2}:\d{2}[^\r\n][\x80-\xbf]*\d{2}),)"  // Start
+        R"((\d:\d{2}:\d{2}[^\r\n][\x80-\xbf]*\d{2}),)"  // End
         R"((?:)"
-        R"(.*?,\d+,\d+,\d+,.*?,(.*))"                 // Style and Name; margins; Effect; Text
+        R"(.*?,\d+,\d+,\d+,.*?,(.*))"                   // Style and Name; margins; Effect; Text
         R"(|)"
-        R"(.*(*SKIP)(*F))"                            // no match anywhere else in this line
+        R"(.*(*SKIP)(*F))"                              // no match anywhere else in this line
         R"())";
 
 constexpr int StartGroup = 1;
@@ -74,7 +78,7 @@ public:
     {
         std::unique_ptr<pcre2_compile_context, decltype(&pcre2_compile_context_free)> compileContext(
                 pcre2_compile_context_create(nullptr), &pcre2_compile_context_free);
-        pcre2_set_newline(compileContext.get(), PCRE2_NEWLINE_LF);
+        pcre2_set_newline(compileContext.get(), PCRE2_NEWLINE_ANYCRLF);
         int errorCode = 0;
         PCRE2_SIZE errorOffset = 0;
         mCode = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(DialoguePattern), PCRE2_ZERO_TERMINATED,
@@ -229,12 +233,7 @@ bool forEachDialogueLine(QByteArrayView lines, OnMatch onMatch)
 
     qsizetype offset = 0;
     while (offset < lines.size() && search.find(lines, offset, matchData.get())) {
-        QByteArrayView text = group(TextGroup);
-        // "." takes a carriage return, and the text runs to the line feed: a CRLF line end
-        // would otherwise leave its carriage return at the end of the cue text.
-        while (text.endsWith('\r'))
-            text.chop(1);
-        if (!onMatch(group(StartGroup), group(EndGroup), text))
+        if (!onMatch(group(StartGroup), group(EndGroup), group(TextGroup)))
             return false;
         offset = qsizetype(groups[1]);
     }

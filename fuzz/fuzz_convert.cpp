@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // Holds below ten thousand cues, far more than a fuzz input holds.
     check(srt.size() <= input.size(), "result longer than its input");
 
-    if (input.isValidUtf8() && !input.contains('\r')) {
+    if (input.isValidUtf8()) {
         const QString text = QString::fromUtf8(input);
         check(ConvertASSToSRT(text) == QString::fromUtf8(srt), "text and byte results differ");
         check(plainConversion(text) == QString::fromUtf8(srt), "result differs from the plain pattern");

@@ -2,8 +2,8 @@
 #define CONVERSION_TESTS_PLAINCONVERSION_H
 
 // The conversion written the plain way, on UTF-16 text with QRegularExpression and the
-// dialogue-line pattern as it stands: what the tests and the fuzz target hold the converter
-// to on every text with LF line ends. Slow on hostile lines; fine for the inputs they use.
+// dialogue-line pattern as it stands, a line ending in LF, CRLF or a lone CR: what the tests
+// and the fuzz target hold the converter to. Slow on hostile lines; fine for the inputs they use.
 
 #include "conversion/srt.h"
 
@@ -13,7 +13,7 @@
 inline QString plainConversion(const QString &source)
 {
     static const QRegularExpression DialogueLine(QStringLiteral(
-            R"(Dialogue: \d+?,(\d:\d{2}:\d{2}.\d{2}),(\d:\d{2}:\d{2}.\d{2}),.*?,\d+,\d+,\d+,.*?,(.*))"));
+            R"((*ANYCRLF)Dialogue: \d+?,(\d:\d{2}:\d{2}.\d{2}),(\d:\d{2}:\d{2}.\d{2}),.*?,\d+,\d+,\d+,.*?,(.*))"));
     QStringList blocks;
     auto matches = DialogueLine.globalMatch(source);
     while (matches.hasNext()) {

@@ -113,6 +113,16 @@ second, ends before it starts
                                                            << QByteArray("1\n00:00:01,000 --> 00:00:04,050\nText\n");
     QTest::newRow("UTF-8 text") << QByteArray("Dialogue: 0,0:00:01.50,0:00:04.05,Défaut,Zoë,0,0,0,,Ça va ? 你好\\N日本語")
                                 << QByteArray("1\n00:00:01,500 --> 00:00:04,050\nÇa va ? 你好\n日本語\n");
+    // Line ends: LF, CRLF (every row is also run with CRLF) and the old Mac lone CR.
+    QTest::newRow("lone carriage returns end lines")
+            << QByteArray("Dialogue: 0,0:00:01.50,0:00:04.05,Default,,0,0,0,,One\rComment: x\r"
+                          "Dialogue: 0,0:00:05.00,0:00:07.25,Default,,0,0,0,,Two\r")
+            << QByteArray("1\n00:00:01,500 --> 00:00:04,050\nOne\n\n2\n00:00:05,000 --> 00:00:07,250\nTwo\n");
+    QTest::newRow("carriage return inside a line ends it")
+            << QByteArray("Dialogue: 0,0:00:01.50,0:00:04.05,Default,,0,0,0,,a\rb\r\r\n")
+            << QByteArray("1\n00:00:01,500 --> 00:00:04,050\na\n");
+    QTest::newRow("carriage return before hundredths") << QByteArray("Dialogue: 0,0:00:01\r50,0:00:04.05,Default,,0,0,0,,Text")
+                                                       << QByteArray();
 }
 
 void TestAssConverter::convert_givesGoldenOutput()
@@ -136,9 +146,6 @@ void TestAssConverter::convert_keepsLegacyBytes_data()
     QTest::newRow("lone continuation byte before hundredths")
             << QByteArray("Dialogue: 0,0:00:01\x80" "50,0:00:04.05,Default,,0,0,0,,\xff\xfe")
             << QByteArray("1\n00:00:01,000 --> 00:00:04,050\n\xff\xfe\n");
-    QTest::newRow("carriage return inside a line stays")
-            << QByteArray("Dialogue: 0,0:00:01.50,0:00:04.05,Default,,0,0,0,,a\rb\r\r\n")
-            << QByteArray("1\n00:00:01,500 --> 00:00:04,050\na\rb\n");
 }
 
 void TestAssConverter::convert_keepsLegacyBytes()
