@@ -14,6 +14,8 @@
 #include <QTextEdit>
 #include <QWindow>
 
+#include <optional>
+
 namespace Platform {
 
 namespace {
@@ -114,7 +116,7 @@ void doEdit(QLineEdit *w, Edit edit)
 
 // QTextEdit and QPlainTextEdit share every call used here but no base class that has them.
 template<typename TextWidget>
-bool canEditText(const TextWidget *w, Edit edit)
+bool canEdit(const TextWidget *w, Edit edit)
 {
     const bool hasSelection = w->textCursor().hasSelection();
     switch (edit) {
@@ -129,7 +131,7 @@ bool canEditText(const TextWidget *w, Edit edit)
 }
 
 template<typename TextWidget>
-void doEditText(TextWidget *w, Edit edit)
+void doEdit(TextWidget *w, Edit edit)
 {
     switch (edit) {
     case Edit::Undo: w->undo(); break;
@@ -141,32 +143,30 @@ void doEditText(TextWidget *w, Edit edit)
     }
 }
 
+// Whether the text widget w, if it is an Editor, can do edit now (and with perform, does
+// it); nothing when w is no Editor.
+template<typename Editor>
+std::optional<bool> editIn(QWidget *w, Edit edit, bool perform)
+{
+    auto *editor = qobject_cast<Editor *>(w);
+    if (!editor)
+        return std::nullopt;
+    if (!canEdit(editor, edit))
+        return false;
+    if (perform)
+        doEdit(editor, edit);
+    return true;
+}
+
 // Runs the standard editing command on w when w is a text widget that can do it now.
 bool standardEdit(QWidget *w, const QString &itemName, bool perform)
 {
     Edit edit;
     if (!w || !editFromName(itemName, &edit))
         return false;
-    if (auto *line = qobject_cast<QLineEdit *>(w)) {
-        if (!canEdit(line, edit))
-            return false;
-        if (perform)
-            doEdit(line, edit);
-        return true;
-    }
-    if (auto *text = qobject_cast<QTextEdit *>(w)) {
-        if (!canEditText(text, edit))
-            return false;
-        if (perform)
-            doEditText(text, edit);
-        return true;
-    }
-    if (auto *plain = qobject_cast<QPlainTextEdit *>(w)) {
-        if (!canEditText(plain, edit))
-            return false;
-        if (perform)
-            doEditText(plain, edit);
-        return true;
+    for (const auto editInKind : {editIn<QLineEdit>, editIn<QTextEdit>, editIn<QPlainTextEdit>}) {
+        if (const std::optional<bool> handled = editInKind(w, edit, perform))
+            return *handled;
     }
     return false;
 }
