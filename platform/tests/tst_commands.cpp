@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTextEdit>
 #include <QtTest>
 
 #include <stdexcept>
@@ -31,6 +32,24 @@ protected:
     {
         addControl(QStringLiteral("txtField"), new QLineEdit, {10, 10, 180, 24});
         addControl(QStringLiteral("btnOther"), new QPushButton, {10, 50, 180, 24});
+    }
+};
+
+// A read-only styled text area, as the About window's credits.
+class CreditsWindow : public Platform::DesignedWindow
+{
+public:
+    CreditsWindow() { build(); }
+    QTextEdit *area() const { return control<QTextEdit>(QStringLiteral("txtCredits")); }
+
+protected:
+    void Layout() override { applyDesign({QStringLiteral("Credits"), {200, 100}, {200, 100}}); }
+    void CreateControls0() override
+    {
+        auto *area = new QTextEdit;
+        area->setReadOnly(true);
+        area->setPlainText(QStringLiteral("hello world"));
+        addControl(QStringLiteral("txtCredits"), area, {10, 10, 180, 80});
     }
 };
 
@@ -64,6 +83,8 @@ private slots:
     void enabling_followsWhatWouldHandle();
     void standardEditing_actsOnFocusedTextWidget_data();
     void standardEditing_actsOnFocusedTextWidget();
+    void standardEditing_readOnlyTextAreaOnlyCopiesAndSelects_data();
+    void standardEditing_readOnlyTextAreaOnlyCopiesAndSelects();
     void failingHandler_isReportedAndCountsAsHandled();
     void findAndRemove_reachEveryDepthAndEveryBar();
 };
@@ -204,6 +225,44 @@ void TstCommands::standardEditing_actsOnFocusedTextWidget()
     QCOMPARE(QApplication::clipboard()->text(), clipboardAfter);
     if (command == QLatin1String("EditSelectAll"))
         QCOMPARE(field->selectedText(), QStringLiteral("hello world"));
+}
+
+void TstCommands::standardEditing_readOnlyTextAreaOnlyCopiesAndSelects_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("handled");
+    QTest::addColumn<QString>("selectionAfter");
+    QTest::addColumn<QString>("clipboardAfter");
+
+    QTest::newRow("copy") << "EditCopy" << true << "world" << "world";
+    QTest::newRow("select all") << "EditSelectAll" << true << "hello world" << "clip";
+    QTest::newRow("cut refused") << "EditCut" << false << "world" << "clip";
+    QTest::newRow("paste refused") << "EditPaste" << false << "world" << "clip";
+    QTest::newRow("delete refused") << "EditClear" << false << "world" << "clip";
+    QTest::newRow("undo refused") << "EditUndo" << false << "world" << "clip";
+}
+
+void TstCommands::standardEditing_readOnlyTextAreaOnlyCopiesAndSelects()
+{
+    QFETCH(QString, command);
+    QFETCH(bool, handled);
+    QFETCH(QString, selectionAfter);
+    QFETCH(QString, clipboardAfter);
+
+    auto *w = new CreditsWindow;
+    QVERIFY(showAndActivate(w));
+    QTextEdit *area = w->area();
+    area->setFocus();
+    QTextCursor cursor = area->textCursor();
+    cursor.setPosition(6);
+    cursor.setPosition(11, QTextCursor::KeepAnchor);
+    area->setTextCursor(cursor);
+    QApplication::clipboard()->setText(QStringLiteral("clip"));
+
+    QCOMPARE(Platform::dispatchCommand(command), handled);
+    QCOMPARE(area->toPlainText(), QStringLiteral("hello world"));
+    QCOMPARE(area->textCursor().selectedText(), selectionAfter);
+    QCOMPARE(QApplication::clipboard()->text(), clipboardAfter);
 }
 
 void TstCommands::failingHandler_isReportedAndCountsAsHandled()
