@@ -3,6 +3,7 @@
 #include "platform/commands.h"
 
 #include <QCloseEvent>
+#include <QLayout>
 #include <QMenuBar>
 
 namespace Platform {
@@ -103,11 +104,16 @@ void DesignedWindow::applyDesign(const WindowDesign &design)
         flags |= Qt::MSWindowsFixedSizeDialogHint;
     setWindowFlags(flags);
 
+    // A window manager reads only the window's own limits, never the content area's. The
+    // layout gives a window the content's minimum plus its menu bar; a window that is not
+    // resizable must also be fixed at that size, with equal minimum and maximum, which X11
+    // managers take as "no resizing and no maximising".
     if (design.resizable) {
         mContent->setMinimumSize(design.minimumContentSize);
         mContent->setMaximumSize(design.maximumContentSize.boundedTo(QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX)));
     } else {
         mContent->setFixedSize(design.contentSize);
+        layout()->setSizeConstraint(QLayout::SetFixedSize);
     }
     int barHeight = 0;
     if (QWidget *bar = menuWidget())

@@ -2,6 +2,8 @@
 #include "platform/designedwindow.h"
 
 #include <QLabel>
+#include <QMenuBar>
+#include <QProcess>
 #include <QPushButton>
 #include <QtTest>
 
@@ -13,8 +15,9 @@ class MarginWindow : public Platform::DesignedWindow
     Q_OBJECT
 
 public:
-    explicit MarginWindow(bool resizable = true)
+    explicit MarginWindow(bool resizable = true, bool menuBar = false)
         : mResizable(resizable)
+        , mMenuBar(menuBar)
     {
         build();
     }
@@ -23,6 +26,11 @@ public:
 protected:
     void Layout() override
     {
+        if (mMenuBar) {
+            auto *bar = new QMenuBar(this);
+            bar->addMenu(QStringLiteral("&File"));
+            setMenuBar(bar);
+        }
         Platform::WindowDesign design{QStringLiteral("Margins"), {312, 300}, {300, 300}};
         design.resizable = mResizable;
         applyDesign(design);
@@ -44,6 +52,7 @@ protected:
 
 private:
     bool mResizable;
+    bool mMenuBar;
 };
 
 class OtherWindow : public Platform::DesignedWindow
@@ -57,6 +66,49 @@ protected:
     void Layout() override { applyDesign({QStringLiteral("Other"), {100, 100}, {100, 100}}); }
     void CreateControls0() override {}
 };
+
+// A property of window as the X server holds it, read as 32-bit numbers by another client
+// the way a window manager reads it; empty when the window does not have it.
+QList<quint32> xProperty(const QWidget *window, const QString &name)
+{
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window->winId()),
+                                          QStringLiteral("-notype"), QStringLiteral("-f"), name,
+                                          QStringLiteral("32c"), QStringLiteral("=$0+\n"), name});
+    if (!xprop.waitForFinished(20000) || xprop.exitCode() != 0)
+        return {};
+    const QByteArray out = xprop.readAllStandardOutput().trimmed();
+    if (!out.startsWith(name.toLatin1() + '='))
+        return {};
+    QList<quint32> values;
+    for (const QByteArray &field : out.mid(name.size() + 1).split(',')) {
+        bool ok = false;
+        values.append(field.trimmed().toUInt(&ok));
+        if (!ok)
+            return {};
+    }
+    return values;
+}
+
+// The size limits that WM_NORMAL_HINTS gives the window manager: minimum, then maximum,
+// each an invalid size when the hints set none.
+QList<QSize> xSizeLimits(const QWidget *window)
+{
+    constexpr quint32 MinSizeSet = 1 << 4, MaxSizeSet = 1 << 5;
+    const QList<quint32> hints = xProperty(window, QStringLiteral("WM_NORMAL_HINTS"));
+    if (hints.size() < 9)
+        return {};
+    return {hints[0] & MinSizeSet ? QSize(int(hints[5]), int(hints[6])) : QSize(),
+            hints[0] & MaxSizeSet ? QSize(int(hints[7]), int(hints[8])) : QSize()};
+}
+
+// Whether the Motif hints, which X11 managers read for the title-bar buttons, offer maximising.
+bool xOffersMaximise(const QWidget *window)
+{
+    constexpr quint32 FunctionsSet = 1 << 0, Maximise = 1 << 4;
+    const QList<quint32> motif = xProperty(window, QStringLiteral("_MOTIF_WM_HINTS"));
+    return motif.size() < 2 || !(motif[0] & FunctionsSet) || (motif[1] & Maximise);
+}
 
 } // namespace
 
@@ -72,14 +124,18 @@ private slots:
     void resize_keepsMarginsAndMinimum();
     void build_registersControlsThenOpensWindow();
     void openInstance_findsBuiltWindowUntilClosed();
-    void fixedWindow_cannotBeResized();
+    void sizeLimits_reachTheWindowManager_data();
+    void sizeLimits_reachTheWindowManager();
 };
 
 void TstDesignedWindow::cleanup()
 {
-    const auto windows = QApplication::topLevelWidgets();
-    for (QWidget *w : windows)
-        delete w;
+    // A window's menus are top-level too, and go with it.
+    QList<QPointer<QWidget>> windows;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        windows.append(w);
+    for (const QPointer<QWidget> &w : windows)
+        delete w.data();
 }
 
 void TstDesignedWindow::anchoredGeometry_keepsAnchoredDistances_data()
@@ -171,15 +227,48 @@ void TstDesignedWindow::openInstance_findsBuiltWindowUntilClosed()
     QTRY_VERIFY_WITH_TIMEOUT(!alive, 20000);
 }
 
-void TstDesignedWindow::fixedWindow_cannotBeResized()
+void TstDesignedWindow::sizeLimits_reachTheWindowManager_data()
 {
-    auto *w = new MarginWindow(false);
+    QTest::addColumn<bool>("resizable");
+    QTest::addColumn<bool>("menuBar");
+
+    QTest::newRow("fixed")               << false << false;
+    QTest::newRow("fixed, menu bar")     << false << true;
+    QTest::newRow("resizable")           << true  << false;
+    QTest::newRow("resizable, menu bar") << true  << true;
+}
+
+void TstDesignedWindow::sizeLimits_reachTheWindowManager()
+{
+    QFETCH(bool, resizable);
+    QFETCH(bool, menuBar);
+
+    auto *w = new MarginWindow(resizable, menuBar);
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w, 20000));
-    w->resize(500, 500);
-    QTest::qWait(50);
+    const QSize bar(0, menuBar ? w->menuWidget()->height() : 0);
+    QVERIFY(!menuBar || bar.height() > 0);
     QCOMPARE(w->contentArea()->size(), QSize(312, 300));
-    QVERIFY(!(w->windowFlags() & Qt::WindowMaximizeButtonHint));
+    QCOMPARE(w->size(), QSize(312, 300) + bar);
+
+    // The whole window's own limits, menu bar included: a window manager knows nothing of
+    // the content area's. A resizable window has the content's minimum, and no maximum of
+    // its own below the content's (32000, past what X11 can show).
+    const QSize unlimited(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    QCOMPARE(w->minimumSize(), resizable ? QSize(300, 300) + bar : w->size());
+    QCOMPARE(w->maximumSize(), resizable ? unlimited : w->size());
+    QCOMPARE(w->windowFlags().testFlag(Qt::WindowMaximizeButtonHint), resizable);
+
+    // What the X server tells a window manager.
+    const qreal ratio = w->devicePixelRatio();
+    const QList<QSize> limits{w->minimumSize() * ratio, resizable ? QSize() : w->maximumSize() * ratio};
+    QTRY_COMPARE_WITH_TIMEOUT(xSizeLimits(w), limits, 20000);
+    QCOMPARE(xOffersMaximise(w), resizable);
+
+    // Qt holds a resize to the limits before it asks the X server for anything.
+    const QSize shown = w->size();
+    w->resize(shown + QSize(200, 100));
+    QCOMPARE(w->size(), resizable ? shown + QSize(200, 100) : shown);
 }
 
 int main(int argc, char **argv)

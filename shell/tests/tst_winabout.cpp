@@ -197,6 +197,11 @@ void TestWinAbout::window_titleVersionAndPlaces()
     for (const QLabel *label : {about->lblAppName(), about->lblVersion(), about->lblCopyright()})
         QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->width(), qPrintable(label->text()));
     QCOMPARE(about->contentArea()->size(), QSize(284, 296));
+    // Fixed for the window manager too: the window's own limits, and no maximise button.
+    QCOMPARE(about->size(), QSize(284, 296));
+    QCOMPARE(about->minimumSize(), about->size());
+    QCOMPARE(about->maximumSize(), about->size());
+    QVERIFY(!about->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
     QCOMPARE(about->cvsIcon()->geometry(), QRect(110, 16, 64, 64));
     QCOMPARE(about->lblAppName()->geometry(), QRect(20, 88, 244, 20));
     QCOMPARE(about->lblVersion()->geometry(), QRect(20, 112, 244, 20));
