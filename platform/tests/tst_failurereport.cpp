@@ -129,11 +129,13 @@ void TstFailureReport::report_showsKindAndMessageInDialog()
 
 void TstFailureReport::deferredCall_isDroppedWithItsContext()
 {
-    bool ran = false;
+    bool ran = false, laterRan = false;
     auto *context = new QObject;
     Platform::callLater(0, context, [&] { ran = true; });
+    Platform::callLater(0, this, [&] { laterRan = true; });
     delete context;
-    QTest::qWait(20);
+    // Calls run in the order they were made: once the later one has run, the first had its turn.
+    QTRY_VERIFY_WITH_TIMEOUT(laterRan, 20000);
     QVERIFY(!ran);
 }
 
