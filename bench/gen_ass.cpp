@@ -1,7 +1,7 @@
 // gen_ass [--seed N] [--crlf] SIZE OUT
 // Writes a realistic .ass script of about SIZE bytes (a number, optionally ending in K or M).
 
-#include "assgenerator.h"
+#include "testsupport/assgenerator.h"
 
 #include <QFile>
 

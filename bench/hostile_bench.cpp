@@ -4,8 +4,8 @@
 // shape, and checks that the cue after the hostile line is there. Run it once as it is and
 // once with QT_ENABLE_REGEXP_JIT=0 to time the search without the JIT.
 
-#include "assgenerator.h"
 #include "conversion/assconverter.h"
+#include "testsupport/assgenerator.h"
 
 #include <QElapsedTimer>
 

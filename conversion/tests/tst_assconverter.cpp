@@ -1,6 +1,6 @@
-#include "assgenerator.h"
 #include "conversion/assconverter.h"
 #include "conversion/tests/plainconversion.h"
+#include "testsupport/assgenerator.h"
 
 #include <QTest>
 

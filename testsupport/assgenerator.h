@@ -1,5 +1,5 @@
-#ifndef BENCH_ASSGENERATOR_H
-#define BENCH_ASSGENERATOR_H
+#ifndef TESTSUPPORT_ASSGENERATOR_H
+#define TESTSUPPORT_ASSGENERATOR_H
 
 #include <QByteArray>
 #include <QtGlobal>
@@ -22,4 +22,4 @@ const char *hostileShapeName(HostileShape shape);
 
 } // namespace AssGenerator
 
-#endif // BENCH_ASSGENERATOR_H
+#endif // TESTSUPPORT_ASSGENERATOR_H
