@@ -105,7 +105,7 @@ void TestSubtitleFile::read_failureNamesFile_data()
     QTest::addColumn<QString>("reason");
 
     QTest::newRow("missing file") << QStringLiteral("missing.ass") << QStringLiteral("No such file");
-    QTest::newRow("folder") << QStringLiteral("folder.ass") << QString();
+    QTest::newRow("folder") << QStringLiteral("folder.ass") << QStringLiteral("is a directory");
     // Opening a pipe would wait for a writer for ever.
     QTest::newRow("pipe") << QStringLiteral("pipe.ass") << QStringLiteral("not a plain file");
 }
