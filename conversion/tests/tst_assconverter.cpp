@@ -160,9 +160,13 @@ void TestAssConverter::convert_keepsCuesAfterHostileLines_data()
     using AssGenerator::HostileShape;
     QTest::addColumn<QByteArray>("hostile");
 
-    QTest::newRow("heads without margins") << AssGenerator::hostileLine(HostileShape::HeadsWithoutMargins, 1 << 20);
+    // A line packed with heads takes the linear search milliseconds. A search that tries
+    // every later head of the line again takes time growing with the square of the line: at
+    // this size most of an hour with the JIT and hours without, far past the test's limit.
+    constexpr qsizetype HeadsLineBytes = 8 << 20;
+    QTest::newRow("heads without margins") << AssGenerator::hostileLine(HostileShape::HeadsWithoutMargins, HeadsLineBytes);
     QTest::newRow("heads with margins, no effect")
-            << AssGenerator::hostileLine(HostileShape::HeadsWithMarginsNoEffect, 1 << 20);
+            << AssGenerator::hostileLine(HostileShape::HeadsWithMarginsNoEffect, HeadsLineBytes);
     QTest::newRow("long digit runs") << "Dialogue: 0,0:00:01.50,0:00:04.05,S," + QByteArray(1 << 20, '7') + "\n";
 }
 
