@@ -14,5 +14,7 @@ chmod 700 "$XDG_RUNTIME_DIR"
 export XDG_RUNTIME_DIR
 trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
 
+# Every test that sets no limit of its own fails after five minutes instead of holding the
+# run: far above the slowest (about ten seconds), so only a hang reaches it.
 xvfb-run -a -s "-screen 0 1280x1024x24" \
-    ctest --test-dir build --output-on-failure --parallel "$(nproc)"
+    ctest --test-dir build --output-on-failure --parallel "$(nproc)" --timeout 300
