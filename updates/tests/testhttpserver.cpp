@@ -12,6 +12,9 @@
 
 namespace {
 
+constexpr qint64 ChunkBytes = 64 * 1024;
+constexpr int SendBufferBytes = 64 * 1024;
+
 QByteArray readResource(const QString &path)
 {
     QFile file(path);
@@ -21,6 +24,27 @@ QByteArray readResource(const QString &path)
 }
 
 } // namespace
+
+// What one connection was asked for, and its answer on the way out: the head and the body's
+// given bytes, then filler.
+struct TestHttpServer::Answer
+{
+    QByteArray path;
+    QByteArray given;
+    qint64 iHeadBytes = 0;
+    qint64 iTotalBytes = 0;
+    int iDripMs = 0;
+    qint64 iQueued = 0;      // handed to the socket
+    qint64 iWritten = 0;     // taken by the system from the socket
+    bool bComplete = false;
+
+    QByteArray bytes(qint64 from, qint64 count) const
+    {
+        QByteArray chunk = given.mid(from, count);
+        chunk.append(count - chunk.size(), 'x');
+        return chunk;
+    }
+};
 
 TestHttpServer::TestHttpServer(Transport transport, QObject *parent)
     : QObject(parent)
@@ -87,8 +111,14 @@ int TestHttpServer::requestCount(const QByteArray &path) const
 void TestHttpServer::serve(QTcpSocket *socket)
 {
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    auto sending = std::make_shared<Answer>();
+    connect(socket, &QTcpSocket::disconnected, this, [this, sending] {
+        if (!sending->bComplete)
+            emit closedEarly(sending->path, sending->iWritten);
+    });
+
     auto buffer = std::make_shared<QByteArray>();
-    connect(socket, &QTcpSocket::readyRead, this, [this, socket, buffer] {
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket, buffer, sending] {
         *buffer += socket->readAll();
         const qsizetype headEnd = buffer->indexOf("\r\n\r\n");
         if (headEnd < 0)
@@ -98,20 +128,54 @@ void TestHttpServer::serve(QTcpSocket *socket)
         mRequests.append(head);
 
         const QList<QByteArray> requestLine = head.left(head.indexOf("\r\n")).split(' ');
-        const QByteArray path = requestLine.value(1);
-        const Reply reply = mReplies.value(path, Reply{404, "Not Found", "<html>Not found</html>"});
+        sending->path = requestLine.value(1);
+        const Reply reply = mReplies.value(sending->path, Reply{404, "Not Found", "<html>Not found</html>"});
         if (reply.bNeverAnswer)
             return;
 
-        const QByteArray response = "HTTP/1.1 " + QByteArray::number(reply.iStatus) + ' '
-            + reply.reason + "\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: "
-            + QByteArray::number(reply.body.size()) + "\r\nConnection: close\r\n\r\n" + reply.body;
         QPointer<QTcpSocket> target = socket;
-        QTimer::singleShot(reply.iDelayMs, this, [target, response] {
-            if (!target)
-                return;
-            target->write(response);
-            target->disconnectFromHost();
+        QTimer::singleShot(reply.iDelayMs, this, [target, reply, sending] {
+            if (target)
+                answer(target, reply, sending);
         });
     });
+}
+
+void TestHttpServer::answer(QTcpSocket *socket, const Reply &reply, const std::shared_ptr<Answer> &sending)
+{
+    const QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.iStatus) + ' ' + reply.reason
+        + "\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: "
+        + QByteArray::number(reply.body.size() + reply.iFillerBytes)
+        + "\r\nConnection: close\r\n\r\n";
+    sending->given = head + reply.body;
+    sending->iHeadBytes = head.size();
+    sending->iTotalBytes = sending->given.size() + reply.iFillerBytes;
+    sending->iDripMs = reply.iDripMs;
+
+    socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, SendBufferBytes);
+    connect(socket, &QTcpSocket::bytesWritten, socket, [socket, sending](qint64 count) {
+        sending->iWritten += count;
+        if (sending->iDripMs > 0 && sending->iQueued >= sending->iHeadBytes)
+            QTimer::singleShot(sending->iDripMs, socket, [socket, sending] { sendMore(socket, *sending); });
+        else
+            sendMore(socket, *sending);
+    });
+    sendMore(socket, *sending);
+}
+
+void TestHttpServer::sendMore(QTcpSocket *socket, Answer &answer)
+{
+    // Only once the last chunk has left, so the client's pace sets the server's.
+    if (socket->state() != QAbstractSocket::ConnectedState || socket->bytesToWrite() > 0)
+        return;
+    if (answer.iQueued == answer.iTotalBytes) {
+        answer.bComplete = true;
+        socket->disconnectFromHost();
+        return;
+    }
+    qint64 count = qMin(ChunkBytes, answer.iTotalBytes - answer.iQueued);
+    if (answer.iDripMs > 0)
+        count = answer.iQueued < answer.iHeadBytes ? answer.iHeadBytes - answer.iQueued : 1;
+    socket->write(answer.bytes(answer.iQueued, count));
+    answer.iQueued += count;
 }

@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QUrl>
 
+#include <memory>
+
 QT_BEGIN_NAMESPACE
 class QTcpServer;
 class QTcpSocket;
@@ -15,6 +17,10 @@ QT_END_NAMESPACE
 // A small HTTP/1.1 server on 127.0.0.1 that lives inside the test process, so it goes away
 // with the test however the test ends. Each path answers with what the test set for it;
 // other paths get 404. With TLS it serves a self-signed certificate that no client trusts.
+//
+// An answer is sent in chunks, each only once the one before has left for the client, through
+// a small send buffer. So a client that stops reading stops the server, and what the server
+// has written is close to what the client took.
 class TestHttpServer final : public QObject
 {
     Q_OBJECT
@@ -27,6 +33,8 @@ public:
         QByteArray body;
         bool bNeverAnswer = false;    // keeps the connection open and silent
         int iDelayMs = 0;             // answers this much later
+        qint64 iFillerBytes = 0;      // the body goes on with this many bytes, made as they are sent
+        int iDripMs = 0;              // sends the body one byte at a time, this far apart
     };
 
     enum class Transport { Plain, Tls };
@@ -46,8 +54,18 @@ public:
     int requestCount(const QByteArray &path) const;
     void clearRequests() { mRequests.clear(); }
 
+signals:
+    // A client closed its connection before the whole answer to it had been sent (or before
+    // it was begun). bytesWritten counts the answer's bytes, head included, that had left the
+    // server by then.
+    void closedEarly(const QByteArray &path, qint64 bytesWritten);
+
 private:
+    struct Answer;
+
     void serve(QTcpSocket *socket);
+    static void answer(QTcpSocket *socket, const Reply &reply, const std::shared_ptr<Answer> &sending);
+    static void sendMore(QTcpSocket *socket, Answer &answer);
 
     Transport mTransport;
     QTcpServer *mServer = nullptr;
