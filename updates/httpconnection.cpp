@@ -6,8 +6,13 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimerEvent>
 
 namespace {
+
+// How far Qt's HTTP thread may read ahead of us. Without a bound it takes in everything the
+// server sends, whether or not anyone reads it.
+constexpr qint64 ReadAheadBytes = 64 * 1024;
 
 // One manager for the whole program, as Qt recommends. It goes while the application object
 // is being destroyed, not as one of its children: those are deleted only once the object
@@ -44,32 +49,58 @@ HttpConnection::HttpConnection(QObject *parent)
 
 HttpConnection::~HttpConnection()
 {
-    if (mReply)
-        mReply->deleteLater();
+    dropReply();
 }
 
 void HttpConnection::Send(const QUrl &url, std::chrono::milliseconds timeout, qsizetype maxBodyBytes)
 {
     mMaxBodyBytes = maxBodyBytes;
-    QNetworkRequest request(url);
-    request.setTransferTimeout(int(timeout.count()));
-    mReply = networkAccessManager().get(request);
+    // Qt's own transfer time-out starts again with every byte received, so it is not used.
+    mDeadline.start(int(timeout.count()), this);
+    mReply = networkAccessManager().get(QNetworkRequest(url));
+    mReply->setReadBufferSize(ReadAheadBytes);
     connect(mReply, &QNetworkReply::metaDataChanged, this, &HttpConnection::checkStatus);
     connect(mReply, &QNetworkReply::readyRead, this, &HttpConnection::readAvailable);
     connect(mReply, &QNetworkReply::finished, this, &HttpConnection::finish);
 }
 
+void HttpConnection::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != mDeadline.timerId()) {
+        QObject::timerEvent(event);
+        return;
+    }
+    // Given up on the way Qt gives up on a transfer that times out, so the message is Qt's.
+    mReply->disconnect(this);
+    mReply->abort();
+    deliverError(mReply->errorString());
+}
+
 void HttpConnection::checkStatus()
 {
-    // An error page is not read at all: its status is the whole answer. Redirects (3xx) are
-    // left to Qt, which may still follow them.
+    // An error page is not read: its status is the whole answer. Redirects (3xx) are left to
+    // Qt, which may still follow them.
     const QVariant statusAttribute = mReply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (statusAttribute.isValid() && statusAttribute.toInt() >= 400)
-        deliverError(statusText(*mReply, statusAttribute.toInt()));
+    if (mErrorStatus || !statusAttribute.isValid() || statusAttribute.toInt() < 400)
+        return;
+    mErrorStatus = true;
+    // Stopped one turn of the event loop later, behind what Qt has already passed on: a short
+    // page has then ended on its own (see finish()). Qt 6.4 warns on the terminal when a reply
+    // is aborted with its error already on the way.
+    const int status = statusAttribute.toInt();
+    QMetaObject::invokeMethod(
+        this,
+        [this, status] {
+            if (mReply)
+                deliverError(statusText(*mReply, status));
+        },
+        Qt::QueuedConnection);
 }
 
 void HttpConnection::readAvailable()
 {
+    if (mErrorStatus)
+        return;
     mBody += mReply->read(mMaxBodyBytes + 1 - mBody.size());
     if (mBody.size() > mMaxBodyBytes)
         deliverContent();
@@ -114,11 +145,21 @@ void HttpConnection::deliverError(const QString &sMessage)
 
 void HttpConnection::release()
 {
-    // Dropping an unfinished reply stops its transfer without raising anything more, so no
-    // outcome follows the one delivered.
-    mReply->disconnect(this);
-    mReply->deleteLater();
-    mReply = nullptr;
+    mDeadline.stop();
+    dropReply();
     // Receivers may still be inside this object's signal; it goes once they have returned.
     deleteLater();
+}
+
+void HttpConnection::dropReply()
+{
+    if (!mReply)
+        return;
+    // Stopped here and now: a deferred delete would wait for the event loop the outcome was
+    // delivered from, and a modal dialog's own loop would let the transfer run on meanwhile.
+    // Disconnected first, so the abort raises no second outcome.
+    mReply->disconnect(this);
+    mReply->abort();
+    mReply->deleteLater();
+    mReply = nullptr;
 }

@@ -1,6 +1,7 @@
 #ifndef UPDATES_HTTPCONNECTION_H
 #define UPDATES_HTTPCONNECTION_H
 
+#include <QBasicTimer>
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
@@ -9,6 +10,7 @@
 
 QT_BEGIN_NAMESPACE
 class QNetworkReply;
+class QTimerEvent;
 class QUrl;
 QT_END_NAMESPACE
 
@@ -19,6 +21,10 @@ QT_END_NAMESPACE
 // A reply whose status is not 2xx arrives as Error with "<status> <reason>", so an error page
 // can never be taken for content. A body longer than the limit is not read further: it
 // arrives cut to limit + 1 bytes, so the receiver can tell it was too long without holding it.
+//
+// Whatever the outcome, the transfer is stopped before the signal is emitted: no more of the
+// body is received and the connection closes, even while a receiver waits in a modal dialog.
+// So a fetch never holds much more than the limit.
 //
 // The connection deletes itself once it has delivered its outcome (after the receivers have
 // returned), so whoever started it may simply forget it.
@@ -31,13 +37,18 @@ public:
     explicit HttpConnection(QObject *parent = nullptr);
     ~HttpConnection() override;
 
-    // The time-out counts from the last bytes received, so a slow but steady transfer goes on.
+    // The time-out bounds the whole answer, from sending the request to its last byte, so a
+    // server that sends a byte now and then cannot hold the request open. It ends as an Error
+    // with the network library's own message for a transfer it gave up on.
     void Send(const QUrl &url, std::chrono::milliseconds timeout, qsizetype maxBodyBytes);
 
 signals:
     void ContentReceived(HttpConnection *oSender, const QString &sURL, int iHTTPStatus,
                          const QByteArray &content);
     void Error(HttpConnection *oSender, const QString &sMessage);
+
+protected:
+    void timerEvent(QTimerEvent *event) override;
 
 private:
     void checkStatus();
@@ -46,10 +57,13 @@ private:
     void deliverContent();
     void deliverError(const QString &sMessage);
     void release();
+    void dropReply();
 
     QPointer<QNetworkReply> mReply;
+    QBasicTimer mDeadline;
     QByteArray mBody;
     qsizetype mMaxBodyBytes = 0;
+    bool mErrorStatus = false;
 };
 
 #endif // UPDATES_HTTPCONNECTION_H

@@ -1,17 +1,26 @@
 #include "longwait.h"
 #include "testhttpserver.h"
 #include "updates/httpconnection.h"
+#include "updates/updatereply.h"
 
+#include <QEventLoop>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
+#include <QTimer>
+
+#include <functional>
 
 using namespace std::chrono_literals;
 
 namespace {
 
 constexpr qsizetype SmallLimit = 64 * 1024;
+constexpr qint64 HugeBody = 64 * 1024 * 1024;
+// What a client that stopped at the limit may still have been sent: the limit, plus what the
+// system buffers on both ends of a local connection.
+constexpr qint64 StoppedWithin = 8 * 1024 * 1024;
 
 struct Outcome
 {
@@ -22,8 +31,10 @@ struct Outcome
     QString sMessage;
 };
 
+// whileReceiving runs inside the outcome's signal, as the receiver's own code would.
 Outcome fetch(const QUrl &url, std::chrono::milliseconds timeout = 10s,
-              qsizetype maxBodyBytes = SmallLimit)
+              qsizetype maxBodyBytes = SmallLimit,
+              const std::function<void()> &whileReceiving = {})
 {
     auto *connection = new HttpConnection;
     QPointer<HttpConnection> alive = connection;
@@ -34,11 +45,15 @@ Outcome fetch(const QUrl &url, std::chrono::milliseconds timeout = 10s,
                          const QByteArray &content) {
                          outcome = {oSender == alive && !done, true, iHTTPStatus, content, {}};
                          done = true;
+                         if (whileReceiving)
+                             whileReceiving();
                      });
     QObject::connect(connection, &HttpConnection::Error,
                      [&](HttpConnection *oSender, const QString &sMessage) {
                          outcome = {oSender == alive && !done, false, 0, {}, sMessage};
                          done = true;
+                         if (whileReceiving)
+                             whileReceiving();
                      });
     connection->Send(url, timeout, maxBodyBytes);
     // The connection cleans up after itself once its outcome is out.
@@ -50,6 +65,15 @@ Outcome fetch(const QUrl &url, std::chrono::milliseconds timeout = 10s,
 QUrl at(const TestHttpServer &server, const char *path)
 {
     return server.baseUrl().resolved(QUrl(QString::fromLatin1(path)));
+}
+
+// What a modal dialog does while it is up: runs an event loop of its own, from which the
+// deferred deletes of the loop that delivered the outcome never run.
+void runModalLoop(std::chrono::milliseconds duration)
+{
+    QEventLoop dialog;
+    QTimer::singleShot(duration, &dialog, &QEventLoop::quit);
+    dialog.exec();
 }
 
 } // namespace
@@ -64,7 +88,10 @@ private slots:
     void send_sendsNoHeadersOfItsOwn();
     void send_followsSameSchemeRedirect();
     void send_refusedConnection_reportsError();
-    void send_silentServer_timesOut();
+    void send_endedEarly_stopsTransfer_data();
+    void send_endedEarly_stopsTransfer();
+    void send_slowServer_timesOut_data();
+    void send_slowServer_timesOut();
     void send_selfSignedCertificate_isRefused();
     void exit_afterHttps_saysNothing();
 };
@@ -164,15 +191,75 @@ void TestHttpConnection::send_refusedConnection_reportsError()
     QVERIFY2(outcome.sMessage.contains(u"refused", Qt::CaseInsensitive), qPrintable(outcome.sMessage));
 }
 
-void TestHttpConnection::send_silentServer_timesOut()
+void TestHttpConnection::send_endedEarly_stopsTransfer_data()
 {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("reason");
+    QTest::addColumn<bool>("content");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("200, body over the limit") << 200 << QByteArray("OK") << true << QString();
+    QTest::newRow("500, long error page")
+        << 500 << QByteArray("Internal Server Error") << false << QStringLiteral("500 Internal Server Error");
+}
+
+void TestHttpConnection::send_endedEarly_stopsTransfer()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, reason);
+    QFETCH(bool, content);
+    QFETCH(QString, message);
+
     TestHttpServer server;
-    server.setReply("/page", {.iStatus = 200, .reason = "OK", .body = {}, .bNeverAnswer = true, .iDelayMs = 0});
-    const Outcome outcome = fetch(at(server, "/page"), 300ms);
+    server.setReply("/huge", {.iStatus = status, .reason = reason, .body = {}, .bNeverAnswer = false,
+                              .iDelayMs = 0, .iFillerBytes = HugeBody, .iDripMs = 0});
+    QSignalSpy closed(&server, &TestHttpServer::closedEarly);
+    qsizetype closedWhileReceiving = -1;
+    const Outcome outcome = fetch(at(server, "/huge"), 10s, UpdateReply::MaxBodyBytes, [&] {
+        runModalLoop(2s);
+        closedWhileReceiving = closed.size();
+    });
+
+    QVERIFY(outcome.bDone);
+    QCOMPARE(outcome.bContent, content);
+    if (content)
+        QCOMPARE(outcome.content.size(), UpdateReply::MaxBodyBytes + 1);
+    else
+        QCOMPARE(outcome.sMessage, message);
+    // The connection was closed while the receiver was still busy with the outcome.
+    QCOMPARE(closedWhileReceiving, 1);
+    const qint64 written = closed.constFirst().at(1).toLongLong();
+    qInfo("the server wrote %lld of %lld bytes", written, HugeBody);
+    QVERIFY2(written < StoppedWithin, QByteArray::number(written).constData());
+}
+
+void TestHttpConnection::send_slowServer_timesOut_data()
+{
+    QTest::addColumn<TestHttpServer::Reply>("reply");
+
+    QTest::newRow("silent") << TestHttpServer::Reply{.iStatus = 200, .reason = "OK", .body = {},
+                                                     .bNeverAnswer = true, .iDelayMs = 0,
+                                                     .iFillerBytes = 0, .iDripMs = 0};
+    // Each byte would restart a time-out that counted from the last one received.
+    QTest::newRow("dripping a byte at a time")
+        << TestHttpServer::Reply{.iStatus = 200, .reason = "OK", .body = {}, .bNeverAnswer = false,
+                                 .iDelayMs = 0, .iFillerBytes = 1024 * 1024, .iDripMs = 100};
+}
+
+void TestHttpConnection::send_slowServer_timesOut()
+{
+    QFETCH(TestHttpServer::Reply, reply);
+
+    TestHttpServer server;
+    server.setReply("/page", reply);
+    QSignalSpy closed(&server, &TestHttpServer::closedEarly);
+    const Outcome outcome = fetch(at(server, "/page"), 1s);
 
     QVERIFY(outcome.bDone);
     QVERIFY(!outcome.bContent);
-    QVERIFY(!outcome.sMessage.isEmpty());
+    // Qt's own words for a transfer it gave up on, as when its transfer time-out ends one.
+    QCOMPARE(outcome.sMessage, QStringLiteral("Operation canceled"));
+    QVERIFY(!closed.isEmpty() || closed.wait(LongWait));
 }
 
 void TestHttpConnection::send_selfSignedCertificate_isRefused()
