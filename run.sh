@@ -8,4 +8,4 @@ if [ "$(id -u)" -eq 0 ]; then
     # Qt WebEngine refuses to start as root with its sandbox on.
     export QTWEBENGINE_DISABLE_SANDBOX=1
 fi
-exec build/vellumar "$@"
+exec build/bin/vellumar "$@"

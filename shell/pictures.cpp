@@ -9,11 +9,16 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr auto SearchPrefix = "pictures"_L1;
+// Where the install puts the pictures, relative to the program's folder; the build copies
+// them to the same place.
+constexpr auto FolderFromProgram = QLatin1StringView(VELLUMAR_PICTURES_FROM_PROGRAM);
 
 QString picturePath(QLatin1StringView fileName)
 {
-    if (QDir::searchPaths(SearchPrefix).isEmpty())
-        QDir::addSearchPath(SearchPrefix, QCoreApplication::applicationDirPath());
+    if (QDir::searchPaths(SearchPrefix).isEmpty()) {
+        QDir::addSearchPath(SearchPrefix,
+                            QDir::cleanPath(QCoreApplication::applicationDirPath() + u'/' + FolderFromProgram));
+    }
     return SearchPrefix + u':' + fileName;
 }
 

@@ -9,7 +9,8 @@
 // nothing (a null picture), the next call tries again.
 //
 // Files are found through the "pictures" search path of QDir. Unless someone has set
-// that path, the folder of the running program is registered for it on first use.
+// that path, the folder where the install puts the pictures, relative to the running
+// program, is registered for it on first use.
 
 // The program icon: one icon holding the 64 px and the 128 px drawing.
 const QIcon &imgIcon64();

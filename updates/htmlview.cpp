@@ -4,7 +4,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QOpenGLContext>
 #include <QPluginLoader>
@@ -23,15 +22,17 @@ QT_END_NAMESPACE
 
 namespace {
 
-// The plugin ships next to the program. Programs built into other folders of the build tree
-// (tests, benchmarks) find it where the build put it.
+// The plugin lies where the install puts it, relative to the program. A program that does not
+// sit there (a test in the build folder) sets the "htmlview" search path of QDir to the
+// plugin's folder before it makes its first view. No folder of the build is compiled in:
+// whoever can write to it could have the program load their code.
 QString findEngine()
 {
-    const QString fileName = QStringLiteral(VELLUMAR_HTMLVIEW_FILE);
-    const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(fileName);
-    if (QFileInfo::exists(beside))
-        return beside;
-    return QDir(QStringLiteral(VELLUMAR_HTMLVIEW_BUILD_DIR)).filePath(fileName);
+    const QStringList given = QDir::searchPaths(QStringLiteral("htmlview"));
+    const QString folder = given.isEmpty() ? QCoreApplication::applicationDirPath() + u'/'
+                                                 + QStringLiteral(VELLUMAR_HTMLVIEW_FROM_PROGRAM)
+                                           : given.constFirst();
+    return QDir::cleanPath(folder + u'/' + QStringLiteral(VELLUMAR_HTMLVIEW_FILE));
 }
 
 // The web engine draws through an OpenGL context that every window shares. Asked for with

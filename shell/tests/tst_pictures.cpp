@@ -18,7 +18,7 @@ class TestPictures : public QObject
 
 private slots:
     void initTestCase();
-    void noSearchPath_looksBesideProgram();
+    void noSearchPath_looksWhereInstalled();
     void missingFiles_giveNothingAndLoadLater();
     void dropSymbol_loadedOnceAndKept();
     void icon_onePictureWithTwoSizes();
@@ -46,11 +46,13 @@ void TestPictures::removePicture(const QString &fileName)
     QVERIFY(QFile::remove(mFolder.filePath(fileName)));
 }
 
-void TestPictures::noSearchPath_looksBesideProgram()
+void TestPictures::noSearchPath_looksWhereInstalled()
 {
     QDir::setSearchPaths(u"pictures"_s, {});
-    QVERIFY(drop_dark().isNull()); // test programs do not sit beside the pictures
-    QCOMPARE(QDir::searchPaths(u"pictures"_s), QStringList{QCoreApplication::applicationDirPath()});
+    QVERIFY(drop_dark().isNull()); // test programs do not sit where the program is installed
+    const QString installed = QDir::cleanPath(QCoreApplication::applicationDirPath() + u'/'
+                                              + QStringLiteral(VELLUMAR_PICTURES_FROM_PROGRAM));
+    QCOMPARE(QDir::searchPaths(u"pictures"_s), QStringList{installed});
 
     QDir::setSearchPaths(u"pictures"_s, {mFolder.path()});
 }

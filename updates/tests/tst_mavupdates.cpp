@@ -614,7 +614,6 @@ int main(int argc, char *argv[])
     qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
     qputenv("XDG_CACHE_HOME", home.filePath(QStringLiteral("cache")).toUtf8());
     Platform::Application app(argc, argv);
-    QDir::setSearchPaths(QStringLiteral("pictures"), {QStringLiteral(VELLUMAR_PICTURES_DIR)});
     TestMavUpdates test;
     return QTest::qExec(&test, argc, argv);
 }
