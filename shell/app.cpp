@@ -16,8 +16,24 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QVersionNumber>
 
 #include <cstdlib>
+
+namespace {
+
+// The version text comes from the project's version in the build, and so do its numbers.
+QString versionText()
+{
+    return QStringLiteral(VELLUMAR_VERSION);
+}
+
+QVersionNumber versionNumber()
+{
+    return QVersionNumber::fromString(versionText());
+}
+
+} // namespace
 
 IOError::IOError(const QString &message)
     : std::runtime_error(message.toStdString())
@@ -30,6 +46,21 @@ App::App(int &argc, char **argv)
 }
 
 App::~App() = default;
+
+int App::MajorVersion() const
+{
+    return versionNumber().majorVersion();
+}
+
+int App::MinorVersion() const
+{
+    return versionNumber().minorVersion();
+}
+
+int App::BugVersion() const
+{
+    return versionNumber().microVersion();
+}
 
 QString App::LongVersion() const
 {
@@ -102,7 +133,7 @@ void CreateAppObject(int &argc, char **argv)
     App *app = new App(argc, argv);
     app->Constructor();
     QCoreApplication::setApplicationName(app->PackageInfo());
-    QCoreApplication::setApplicationVersion(QStringLiteral("1.0"));
+    QCoreApplication::setApplicationVersion(versionText());
     app->SetMenuBar(mbMain::Instance());
 }
 

@@ -25,9 +25,9 @@ public:
     App(int &argc, char **argv);
     ~App() override;
 
-    int MajorVersion() const { return 1; }
-    int MinorVersion() const { return 0; }
-    int BugVersion() const { return 0; }
+    int MajorVersion() const;
+    int MinorVersion() const;
+    int BugVersion() const;
     int NonReleaseVersion() const { return 1; }
     int StageCode() const { return 0; }
     QString LongVersion() const;

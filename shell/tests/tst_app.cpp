@@ -63,6 +63,7 @@ void TstApp::createAppObject_setsVersionDataAndMenuBar()
     App *app = GetApp();
     QVERIFY(app);
     QCOMPARE(QCoreApplication::applicationVersion(), QStringLiteral("1.0"));
+    QCOMPARE((QList<int>{app->MajorVersion(), app->MinorVersion(), app->BugVersion()}), (QList<int>{1, 0, 0}));
     QCOMPARE(app->NonReleaseVersion(), 1);
     QCOMPARE(app->PackageInfo(), QStringLiteral("Vellumar"));
     QCOMPARE(app->MenuBar(), mbMain::Instance());
