@@ -2,6 +2,8 @@
 # Builds the program into build/ and starts it.
 set -euo pipefail
 cd "$(dirname "$0")"
+# The program and what it loads; the tests and benchmarks are test.sh's to build.
+VELLUMAR_BUILD_TARGETS=(vellumar)
 source tools/setup.sh
 
 if [ "$(id -u)" -eq 0 ]; then

@@ -21,9 +21,15 @@ vellumar_install_packages() {
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
 }
 
+# Builds the targets named in VELLUMAR_BUILD_TARGETS (run.sh: only the program, which
+# brings its plugin and pictures), or everything when it is unset (test.sh).
 vellumar_build() {
+    local only=()
+    if [ -n "${VELLUMAR_BUILD_TARGETS+set}" ]; then
+        only=(--target "${VELLUMAR_BUILD_TARGETS[@]}")
+    fi
     cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-    cmake --build build --parallel "$(nproc)"
+    cmake --build build --parallel "$(nproc)" "${only[@]}"
 }
 
 vellumar_install_packages
