@@ -4,6 +4,7 @@
 #include "platform/commands.h"
 #include "settings/mavsettings.h"
 #include "shell/app.h"
+#include "updates/httpconnection.h"
 #include "updates/mavupdates.h"
 
 #include <QFile>
@@ -29,8 +30,13 @@ private slots:
     void launch_checksQuietlyWhenAllowed();
 
 private:
-    // Answers message dialogs until done is true; returns their explanations.
-    QStringList answerDialogsUntil(const std::function<bool()> &done);
+    struct Answered
+    {
+        bool finished = false;    // done came true, and no check was left to report anything
+        QStringList dialogs;      // "text|informative text" of each dialog, in order
+    };
+    // Answers message dialogs until done is true and every check has delivered its outcome.
+    Answered answerDialogsUntil(const std::function<bool()> &done);
     QJsonObject storedSettings() const;
 
     TestHttpServer mServer;
@@ -55,21 +61,25 @@ void TestAppUpdateCheck::init()
     mServer.clearRequests();
 }
 
-QStringList TestAppUpdateCheck::answerDialogsUntil(const std::function<bool()> &done)
+TestAppUpdateCheck::Answered TestAppUpdateCheck::answerDialogsUntil(const std::function<bool()> &done)
 {
-    QStringList explanations;
+    Answered answered;
     QTimer answerer;
-    connect(&answerer, &QTimer::timeout, this, [&explanations] {
+    connect(&answerer, &QTimer::timeout, this, [&answered] {
         if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            explanations.append(box->text() + u'|' + box->informativeText());
+            answered.dialogs.append(box->text() + u'|' + box->informativeText());
             box->accept();
         }
     });
     answerer.start(20);
-    if (!QTest::qWaitFor(done, LongWait))
-        qWarning("gave up waiting");
-    QTest::qWait(200);    // a dialog would have opened by now
-    return explanations;
+    // A check's connection belongs to the application until it has delivered its outcome,
+    // and a dialog comes only with an outcome. So once none is left, no dialog can follow.
+    const auto checkRunning = [] {
+        return QCoreApplication::instance()->findChild<HttpConnection *>(QString(),
+                                                                          Qt::FindDirectChildrenOnly);
+    };
+    answered.finished = QTest::qWaitFor([&] { return done() && !checkRunning(); }, LongWait);
+    return answered;
 }
 
 QJsonObject TestAppUpdateCheck::storedSettings() const
@@ -105,10 +115,11 @@ void TestAppUpdateCheck::helpMenu_reportsOutcome()
 
     GetApp()->Event_Open();
     QVERIFY(Platform::dispatchCommand(QStringLiteral("HelpCheckforUpdates")));
-    const QStringList shown = answerDialogsUntil([&] {
+    const Answered answered = answerDialogsUntil([&] {
         return updateWindow ? shownUpdateWindow() != nullptr : storedSettings().contains(u"LastUpdateCheck");
     });
-    QCOMPARE(shown, dialogs);
+    QVERIFY(answered.finished);
+    QCOMPARE(answered.dialogs, dialogs);
     QCOMPARE(bool(shownUpdateWindow()), updateWindow);
     // One fetch by the check, and one by the update window's view of the change log.
     QCOMPARE(mServer.requestCount(ChangeLog), updateWindow ? 2 : 1);
@@ -138,11 +149,13 @@ void TestAppUpdateCheck::launch_checksQuietlyWhenAllowed()
     file.close();
 
     GetApp()->Event_Open();
-    const QStringList shown = answerDialogsUntil([this, checks] {
+    // A launch check starts at once or not at all.
+    const Answered answered = answerDialogsUntil([this, checks] {
         return !checks || storedSettings().contains(u"LastUpdateCheck");
     });
 
-    QVERIFY2(shown.isEmpty(), qPrintable(shown.join(u'\n')));
+    QVERIFY(answered.finished);
+    QVERIFY2(answered.dialogs.isEmpty(), qPrintable(answered.dialogs.join(u'\n')));
     QCOMPARE(mServer.requestCount(ChangeLog), checks ? 1 : 0);
     QCOMPARE(storedSettings().contains(u"LastUpdateCheck"), checks);
 }

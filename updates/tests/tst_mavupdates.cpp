@@ -1,6 +1,7 @@
 #include "longwait.h"
 #include "testhttpserver.h"
 #include "updates/htmlview.h"
+#include "updates/httpconnection.h"
 #include "updates/mavupdates.h"
 #include "updates/updatereply.h"
 
@@ -28,6 +29,9 @@
 namespace {
 
 const QByteArray ChangeLog = "/Vellumar/changelog.html";
+// How long a test waits for something that must not happen; the wait ends early if it does.
+constexpr int QuietWait = 1000;
+
 const QString Newer;    // expected explanation of a check that finds a newer version
 const QString Latest = QStringLiteral("This software is the latest version.");
 const QString Unexpected = QStringLiteral("Response from server was not the expected data.");
@@ -121,8 +125,15 @@ private slots:
 private:
     using WindowAction = void (*)(MavUpdates *);
 
-    // Runs one check to completion and answers its dialogs.
-    QList<DialogAnswerer::Shown> runCheck(bool bQuiet);
+    struct CheckRun
+    {
+        bool settled = false;    // completed, and its connection gone: nothing more can follow
+        int completions = 0;
+        QList<DialogAnswerer::Shown> shown;
+    };
+    // Runs one check until it has completed and its connection is gone, so that nothing
+    // more can follow, and answers its dialogs.
+    CheckRun runCheck(bool bQuiet);
     QJsonValue lastUpdateCheck() const
     {
         return MavSettings::GetValue(MavSettings::KeyLastUpdateCheck, QJsonValue::Null);
@@ -166,17 +177,17 @@ void TestMavUpdates::cleanup()
         delete window;
 }
 
-QList<DialogAnswerer::Shown> TestMavUpdates::runCheck(bool bQuiet)
+TestMavUpdates::CheckRun TestMavUpdates::runCheck(bool bQuiet)
 {
     DialogAnswerer answerer;
-    int completed = 0;
-    MavUpdates::CheckForUpdates(bQuiet, [&completed] { ++completed; });
-    if (!QTest::qWaitFor([&] { return completed > 0; }, LongWait))
-        qWarning("the check did not complete");
-    QTest::qWait(50);    // nothing more should follow
-    if (completed != 1)
-        qWarning("the check completed %d times", completed);
-    return answerer.mShown;
+    // Shared with the delegate, which outlives this call until the next check replaces it.
+    const auto completions = std::make_shared<int>(0);
+    MavUpdates::CheckForUpdates(bQuiet, [completions] { ++*completions; });
+    // A connection delivers one outcome and then deletes itself; a new version completes in
+    // a deferred call that the outcome made before that.
+    const QPointer<HttpConnection> connection = MavUpdates::moUpdateSocket;
+    const bool settled = QTest::qWaitFor([&] { return *completions > 0 && connection.isNull(); }, LongWait);
+    return {settled, *completions, answerer.mShown};
 }
 
 void TestMavUpdates::check_reportsOutcome_data()
@@ -229,8 +240,11 @@ void TestMavUpdates::check_reportsOutcome()
         init();
         mServer.setReply(ChangeLog, reply);
 
-        const QList<DialogAnswerer::Shown> shown = runCheck(quiet);
+        const CheckRun run = runCheck(quiet);
+        const QList<DialogAnswerer::Shown> &shown = run.shown;
 
+        QVERIFY(run.settled);
+        QCOMPARE(run.completions, 1);
         QCOMPARE(lastUpdateCheck().isString(), recorded);
         if (explanation == Newer) {
             QCOMPARE(shown.size(), 0);
@@ -259,9 +273,12 @@ void TestMavUpdates::check_tlsWithUntrustedCertificate_isRefused()
     TestHttpServer tlsServer(TestHttpServer::Transport::Tls);
     tlsServer.setBody(ChangeLog, "9.9");
     qputenv("VELLUMAR_WEB_BASE", tlsServer.baseText().toUtf8());
-    const QList<DialogAnswerer::Shown> shown = runCheck(false);
+    const CheckRun run = runCheck(false);
     qputenv("VELLUMAR_WEB_BASE", mServer.baseText().toUtf8());
+    const QList<DialogAnswerer::Shown> &shown = run.shown;
 
+    QVERIFY(run.settled);
+    QCOMPARE(run.completions, 1);
     QCOMPARE(shown.size(), 1);
     QVERIFY2(shown.constFirst().informativeText.contains(u"SSL"),
              qPrintable(shown.constFirst().informativeText));
@@ -282,8 +299,11 @@ void TestMavUpdates::check_refusedConnection_reportsOnlyWhenAsked()
 
     for (const bool quiet : {false, true}) {
         init();
-        const QList<DialogAnswerer::Shown> shown = runCheck(quiet);
+        const CheckRun run = runCheck(quiet);
+        const QList<DialogAnswerer::Shown> &shown = run.shown;
 
+        QVERIFY(run.settled);
+        QCOMPARE(run.completions, 1);
         QCOMPARE(shown.size(), quiet ? 0 : 1);
         if (!quiet) {
             QCOMPARE(shown.constFirst().text, QStringLiteral("Check For Updates"));
@@ -323,15 +343,17 @@ void TestMavUpdates::check_timeNotRecordable_reportsFailureAndStops()
     MavSettings::resetModuleState();
     mServer.setBody(ChangeLog, "2.0");
     DialogAnswerer answerer;
-    int completed = 0;
-    MavUpdates::CheckForUpdates(false, [&completed] { ++completed; });
+    const auto completions = std::make_shared<int>(0);
+    MavUpdates::CheckForUpdates(false, [completions] { ++*completions; });
+    const QPointer<HttpConnection> connection = MavUpdates::moUpdateSocket;
 
     QTRY_COMPARE_WITH_TIMEOUT(mFailures.size(), 1, LongWait);
     QCOMPARE(mFailures.constFirst().kind, QStringLiteral("MavSettings::SettingsException"));
-    QTest::qWait(300);    // past the new-version delay
-    QCOMPARE(completed, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(connection.isNull(), LongWait);
+    // Only a deferred call could still follow; it would complete the check or open a window.
+    const auto goneOn = [&] { return *completions > 0 || !Platform::openWindows<MavUpdates>().isEmpty(); };
+    QVERIFY(!QTest::qWaitFor(goneOn, QuietWait));
     QVERIFY(answerer.mShown.isEmpty());
-    QVERIFY(Platform::openWindows<MavUpdates>().isEmpty());
 }
 
 void TestMavUpdates::newVersion_windowShowsOnlyOncePageHasLoaded()
@@ -349,7 +371,8 @@ void TestMavUpdates::newVersion_windowShowsOnlyOncePageHasLoaded()
         mServer.setReply(ChangeLog, {200, "OK", changeLog, false, 800});
     });
     QTRY_VERIFY_WITH_TIMEOUT(window, LongWait);
-    QTest::qWait(400);
+    // The view has asked for the page, which the server holds back: the window waits.
+    QTRY_COMPARE_WITH_TIMEOUT(mServer.requestCount(ChangeLog), 2, LongWait);
     QVERIFY(!window->isVisible());
     QVERIFY(answerer.mShown.isEmpty());
     QCOMPARE(window->windowTitle(), QStringLiteral("Software Update"));
@@ -360,10 +383,12 @@ void TestMavUpdates::newVersion_windowShowsOnlyOncePageHasLoaded()
     QTRY_VERIFY_WITH_TIMEOUT(window && window->isVisible(), LongWait);
     QCOMPARE(mServer.requestCount(ChangeLog), 2);
 
-    // Another finished document leaves it visible and loads nothing more.
+    // Another finished document leaves it visible and loads nothing more, which would end
+    // in a document of its own.
+    QSignalSpy complete(window->ctlNotes(), &HtmlView::DocumentComplete);
     emit window->ctlNotes()->DocumentComplete(window->ctlNotes(), QStringLiteral("about:blank"));
     QVERIFY(window->isVisible());
-    QTest::qWait(100);
+    QVERIFY(!complete.wait(QuietWait));
     QCOMPARE(mServer.requestCount(ChangeLog), 2);
 
     QVERIFY(QTest::qWaitForWindowExposed(window, LongWait));
