@@ -10,6 +10,7 @@
 #include "platform/deferred.h"
 #include "platform/failurereport.h"
 #include "platform/localisation.h"
+#include "platform/messagedialog.h"
 #include "platform/webhost.h"
 #include "settings/mavsettings.h"
 #include "shell/pictures.h"
@@ -177,10 +178,9 @@ void MavUpdates::CheckForUpdatesAnnounce(const QString &sMessage)
 {
     if (mbUpdatesCheckQuiet)
         return;
+    // The message comes from the network: a server's reason phrase or an error string.
     QMessageBox dialog;
-    dialog.setText(Check_For_Updates({}));
-    dialog.setInformativeText(sMessage);
-    dialog.exec();
+    Platform::showMessage(dialog, Check_For_Updates({}), sMessage);
 }
 
 void MavUpdates::CheckForUpdatesNewVersion()

@@ -26,6 +26,10 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include <algorithm>
+
+#include <sys/resource.h>
+
 namespace {
 
 const QByteArray ChangeLog = "/Vellumar/changelog.html";
@@ -47,17 +51,25 @@ QByteArray page(const QByteArray &labels)
 class DialogAnswerer : public QObject
 {
 public:
+    using Label = std::pair<QString, Qt::TextFormat>;
     struct Shown
     {
         QString text;
         QString informativeText;
+        QList<Label> labels;    // every label with a text, as the user sees it; sorted
     };
 
     DialogAnswerer()
     {
         connect(&mTimer, &QTimer::timeout, this, [this] {
             if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-                mShown.append({box->text(), box->informativeText()});
+                QList<Label> labels;
+                for (const QLabel *label : box->findChildren<QLabel *>()) {
+                    if (!label->text().isEmpty())
+                        labels.append({label->text(), label->textFormat()});
+                }
+                std::sort(labels.begin(), labels.end());
+                mShown.append({box->text(), box->informativeText(), labels});
                 box->accept();
             }
         });
@@ -93,6 +105,18 @@ public slots:
     void open(const QUrl &url) { mOpened.append(url); }
 };
 
+// A row's reason phrase names /dev/zero as an image. A dialog that read it would fill memory
+// until the kernel ended the test, and whatever else was running; with the heap bounded,
+// reading it fails at once. The web engine's own processes stay far below the bound.
+void boundHeap()
+{
+    rlimit heap{};
+    if (getrlimit(RLIMIT_DATA, &heap) == 0) {
+        heap.rlim_cur = std::min<rlim_t>(heap.rlim_cur, rlim_t(4) << 30);
+        setrlimit(RLIMIT_DATA, &heap);
+    }
+}
+
 } // namespace
 
 class TestMavUpdates : public QObject
@@ -106,6 +130,8 @@ private slots:
 
     void check_reportsOutcome_data();
     void check_reportsOutcome();
+    void check_showsServerTextAsPlainText_data();
+    void check_showsServerTextAsPlainText();
     void check_tlsWithUntrustedCertificate_isRefused();
     void check_refusedConnection_reportsOnlyWhenAsked();
     void check_overlapping_laterStateGovernsBoth();
@@ -266,6 +292,37 @@ void TestMavUpdates::check_reportsOutcome()
         QVERIFY(when.isValid());
         QVERIFY(qAbs(when.secsTo(QDateTime::currentDateTime())) < 60);
     }
+}
+
+void TestMavUpdates::check_showsServerTextAsPlainText_data()
+{
+    QTest::addColumn<TestHttpServer::Reply>("reply");
+    QTest::addColumn<QString>("explanation");
+
+    // Reason phrases holding markup; the dialog shows them as the characters they are.
+    QTest::newRow("image") << TestHttpServer::Reply{404, "<img src=\"/dev/zero\">", "", false, 0}
+                           << QStringLiteral("404 <img src=\"/dev/zero\">");
+    QTest::newRow("link") << TestHttpServer::Reply{500, "<a href=\"file:///etc/passwd\">x</a>", "", false, 0}
+                          << QStringLiteral("500 <a href=\"file:///etc/passwd\">x</a>");
+    QTest::newRow("bold") << TestHttpServer::Reply{503, "<b>x</b>", "", false, 0}
+                          << QStringLiteral("503 <b>x</b>");
+}
+
+void TestMavUpdates::check_showsServerTextAsPlainText()
+{
+    QFETCH(TestHttpServer::Reply, reply);
+    QFETCH(QString, explanation);
+    mServer.setReply(ChangeLog, reply);
+
+    const CheckRun run = runCheck(false);
+
+    QVERIFY(run.settled);
+    QCOMPARE(run.completions, 1);
+    QCOMPARE(run.shown.size(), 1);
+    QList<DialogAnswerer::Label> expected{{QStringLiteral("Check For Updates"), Qt::PlainText},
+                                          {explanation, Qt::PlainText}};
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(run.shown.constFirst().labels, expected);
 }
 
 void TestMavUpdates::check_tlsWithUntrustedCertificate_isRefused()
@@ -631,6 +688,7 @@ void TestMavUpdates::editCommands_goToHtmlView()
 
 int main(int argc, char *argv[])
 {
+    boundHeap();
     // Never touch the user's own settings, nor those of tests running beside this one (Qt's
     // test mode gives every test the same folder): everything under a folder of this run.
     QTemporaryDir home;
