@@ -1,6 +1,7 @@
 #include "platform/failurereport.h"
 
 #include "platform/application.h"
+#include "platform/messagedialog.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -17,6 +18,8 @@
 namespace Platform {
 
 namespace {
+
+const QString FailureWithoutMessage = QStringLiteral("An unexpected error occurred.");
 
 FailureReporter &currentReporter()
 {
@@ -41,9 +44,9 @@ QString className(const std::type_info &type)
 
 void showFailureDialog(const Failure &failure)
 {
-    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), failure.kind);
-    box.setInformativeText(failure.message);
-    box.exec();
+    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), QString());
+    box.setDetailedText(failure.kind);
+    showMessage(box, failure.message.isEmpty() ? FailureWithoutMessage : failure.message, QString());
 }
 
 } // namespace

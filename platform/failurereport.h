@@ -18,8 +18,9 @@ struct Failure
 
 Failure describeFailure(std::exception_ptr failure);
 
-// Shows the failure in a modal dialog (title: the application's display name, text: the
-// kind, informative text: the message) and writes it to the log. The program goes on.
+// Shows the failure in a modal dialog and writes it to the log; the program goes on. The
+// dialog leads with the message, which is what the user can act on (a generic sentence when
+// there is none), and keeps the kind in its details for whoever looks into the failure.
 void reportFailure(std::exception_ptr failure);
 
 // Replaces the dialog, e.g. for tests that must not block; returns the previous reporter.

@@ -6,11 +6,15 @@
 #include "platform/localisation.h"
 #include "platform/webhost.h"
 
+#include <QLabel>
 #include <QMessageBox>
 #include <QTranslator>
 #include <QtTest>
 
+#include <algorithm>
 #include <stdexcept>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -42,6 +46,18 @@ public:
     bool isEmpty() const override { return false; }
 };
 
+// A row's markup names /dev/zero as an image. A dialog that read it would fill memory until
+// the kernel ended the test, and whatever else was running; with the heap bounded, reading
+// it fails at once.
+void boundHeap()
+{
+    rlimit heap{};
+    if (getrlimit(RLIMIT_DATA, &heap) == 0) {
+        heap.rlim_cur = std::min<rlim_t>(heap.rlim_cur, rlim_t(4) << 30);
+        setrlimit(RLIMIT_DATA, &heap);
+    }
+}
+
 } // namespace
 
 class TstFailureReport : public QObject
@@ -53,7 +69,8 @@ private slots:
     void cleanup();
     void failures_reachReportAndProgramGoesOn_data();
     void failures_reachReportAndProgramGoesOn();
-    void report_showsKindAndMessageInDialog();
+    void report_leadsWithMessageAsPlainText_data();
+    void report_leadsWithMessageAsPlainText();
     void deferredCall_isDroppedWithItsContext();
     void makerWebUrl_takesHostFromEnvironment_data();
     void makerWebUrl_takesHostFromEnvironment();
@@ -110,21 +127,74 @@ void TstFailureReport::failures_reachReportAndProgramGoesOn()
     QCOMPARE(mReported.first().message, message);
 }
 
-void TstFailureReport::report_showsKindAndMessageInDialog()
+void TstFailureReport::report_leadsWithMessageAsPlainText_data()
 {
-    Platform::setFailureReporter({});
-    QString shownKind, shownMessage;
-    QTimer::singleShot(0, [&] {
+    QTest::addColumn<QString>("thrown");    // what() of a std::runtime_error; null: not a std::exception
+    QTest::addColumn<QString>("headline");
+    QTest::addColumn<QString>("details");
+
+    const QString unexpected = QStringLiteral("An unexpected error occurred.");
+    // file names, which anyone can choose, holding markup
+    for (const char *name : {"<img src=\"/dev/zero\">", "<a href=\"file:///etc/passwd\">x</a>", "<b>x</b>"}) {
+        const QString message = QStringLiteral("Cannot read \u201C/tmp/%1.ass\u201D: Permission denied")
+                                    .arg(QString::fromUtf8(name));
+        QTest::newRow(name) << message << message << "std::runtime_error";
+    }
+    // nothing to say but the kind
+    QTest::newRow("empty message") << "" << unexpected << "std::runtime_error";
+    QTest::newRow("not a std::exception") << QString() << unexpected << "unknown exception";
+}
+
+void TstFailureReport::report_leadsWithMessageAsPlainText()
+{
+    QFETCH(QString, thrown);
+    QFETCH(QString, headline);
+    QFETCH(QString, details);
+
+    struct Shown
+    {
+        QString text;
+        Qt::TextFormat format;
+        bool bold;
+    };
+    QList<Shown> labels;
+    QString shownDetails;
+    QString shownInformativeText;
+    bool answered = false;
+    QTimer answerer;
+    connect(&answerer, &QTimer::timeout, this, [&] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        QVERIFY(box);
-        shownKind = box->text();
-        shownMessage = box->informativeText();
+        if (!box)
+            return;
+        for (const QLabel *label : box->findChildren<QLabel *>()) {
+            if (!label->text().isEmpty())
+                labels.append({label->text(), label->textFormat(), label->font().bold()});
+        }
+        shownDetails = box->detailedText();
+        shownInformativeText = box->informativeText();
+        answered = true;
         box->accept();
     });
+    answerer.start(20);
+
+    // Through the real path: a failure escapes a deferred call and reaches the dialog.
+    Platform::setFailureReporter({});
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("^Unhandled")));
-    Platform::reportFailure(std::make_exception_ptr(std::invalid_argument("file is not JSON")));
-    QCOMPARE(shownKind, QStringLiteral("std::invalid_argument"));
-    QCOMPARE(shownMessage, QStringLiteral("file is not JSON"));
+    QObject context;
+    Platform::callLater(0, &context, [thrown] {
+        if (thrown.isNull())
+            throw 42;
+        throw std::runtime_error(thrown.toStdString());
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(answered, 20000);
+
+    // The message alone up front, in bold and exactly as it was; the kind in the details.
+    QCOMPARE(labels.size(), 1);
+    QCOMPARE(labels.constFirst().text, headline);
+    QCOMPARE(labels.constFirst().format, Qt::PlainText);
+    QVERIFY(labels.constFirst().bold);
+    QVERIFY(shownInformativeText.isEmpty());
+    QCOMPARE(shownDetails, details);
 }
 
 void TstFailureReport::deferredCall_isDroppedWithItsContext()
@@ -182,6 +252,7 @@ void TstFailureReport::openInBrowser_goesThroughDesktopServices()
 
 int main(int argc, char **argv)
 {
+    boundHeap();
     Platform::Application app(argc, argv);
     TstFailureReport test;
     return QTest::qExec(&test, argc, argv);
