@@ -20,7 +20,7 @@
 #include <QDateTime>
 #include <QLabel>
 #include <QMessageBox>
-#include <QShortcut>
+#include <QKeyEvent>
 
 using namespace std::chrono_literals;
 
@@ -266,11 +266,6 @@ void MavUpdates::CreateControls0()
     btnClose()->setText(kClose({}));
     connect(close, &QPushButton::clicked, this,
             [this, close] { Platform::runGuarded([&] { btnClose_Action(close); }); });
-    // A main window has no dialog's default and cancel keys of its own.
-    for (const QKeySequence &key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)})
-        connect(new QShortcut(key, this), &QShortcut::activated, ok, &QPushButton::click);
-    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, close,
-            &QPushButton::click);
 
     auto *updates = new OpeningCheckBox;
     addControl(QStringLiteral("chkUpdates"), updates, {96, 340, 230, 20}, Qt::LeftEdge | Qt::BottomEdge);
@@ -292,6 +287,25 @@ void MavUpdates::CreateControls0()
 void MavUpdates::AddMenuHandlers()
 {
     Platform::bindWindowCommand(this, QStringLiteral("FileClose"), [this] { return FileClose_Action(); });
+}
+
+void MavUpdates::keyPressEvent(QKeyEvent *event)
+{
+    // The keys a dialog gives its buttons, which a main window lacks: Escape is Close; Return
+    // and Enter press the focused push button, otherwise the default one. Keys that the
+    // focused control uses itself never get here.
+    if (event->matches(QKeySequence::Cancel)) {
+        btnClose()->click();
+        return;
+    }
+    const bool enterKey = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (enterKey && modifiers == Qt::NoModifier) {
+        auto *focused = qobject_cast<QPushButton *>(focusWidget());
+        (focused ? focused : btnOK())->click();
+        return;
+    }
+    Platform::DesignedWindow::keyPressEvent(event);
 }
 
 void MavUpdates::Show()

@@ -13,6 +13,7 @@ class WindowsButton;
 
 QT_BEGIN_NAMESPACE
 class QCheckBox;
+class QKeyEvent;
 class QLabel;
 QT_END_NAMESPACE
 
@@ -52,6 +53,7 @@ protected:
     void Layout() override;
     void CreateControls0() override;
     void AddMenuHandlers() override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     friend class TestMavUpdates;

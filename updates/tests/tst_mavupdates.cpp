@@ -117,6 +117,14 @@ void boundHeap()
     }
 }
 
+// Gives target the focus, as Tab would, and presses key there, where the user's key goes.
+void pressKey(QWidget *target, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    target->setFocus(Qt::TabFocusReason);
+    QVERIFY(QTest::qWaitFor([target] { return QApplication::focusWidget() == target; }, LongWait));
+    QTest::keyClick(target, key, modifiers);
+}
+
 } // namespace
 
 class TestMavUpdates : public QObject
@@ -542,12 +550,20 @@ void TestMavUpdates::buttons_closeTheWindow_data()
 
     QTest::newRow("Open Website clicked")
         << WindowAction([](MavUpdates *w) { QTest::mouseClick(w->btnOK(), Qt::LeftButton); }) << true;
-    QTest::newRow("Return, the default button's key")
-        << WindowAction([](MavUpdates *w) { QTest::keyClick(w, Qt::Key_Return); }) << true;
     QTest::newRow("Close clicked")
         << WindowAction([](MavUpdates *w) { QTest::mouseClick(w->btnClose(), Qt::LeftButton); }) << false;
-    QTest::newRow("Escape, the cancel button's key")
-        << WindowAction([](MavUpdates *w) { QTest::keyClick(w, Qt::Key_Escape); }) << false;
+    // keys, as a dialog has them: Return and Enter press the focused button, else the default
+    QTest::newRow("Return, focus on Open Website")
+        << WindowAction([](MavUpdates *w) { pressKey(w->btnOK(), Qt::Key_Return); }) << true;
+    QTest::newRow("Return, focus on Close")
+        << WindowAction([](MavUpdates *w) { pressKey(w->btnClose(), Qt::Key_Return); }) << false;
+    QTest::newRow("keypad Enter, focus on Close")
+        << WindowAction([](MavUpdates *w) { pressKey(w->btnClose(), Qt::Key_Enter, Qt::KeypadModifier); })
+        << false;
+    QTest::newRow("Return, focus on the check box")
+        << WindowAction([](MavUpdates *w) { pressKey(w->chkUpdates(), Qt::Key_Return); }) << true;
+    QTest::newRow("Escape, focus on Open Website")
+        << WindowAction([](MavUpdates *w) { pressKey(w->btnOK(), Qt::Key_Escape); }) << false;
     QTest::newRow("File > Close")
         << WindowAction([](MavUpdates *) { QVERIFY(Platform::dispatchCommand(QStringLiteral("FileClose"))); })
         << false;
