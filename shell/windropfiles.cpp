@@ -3,10 +3,13 @@
 #include "platform/deferred.h"
 #include "platform/failurereport.h"
 #include "platform/menuitems.h"
+#include "shell/dropwalk.h"
 #include "shell/filedropcontrol.h"
+#include "shell/filesavedialog.h"
 #include "shell/mbmain.h"
 
 #include <QMenuBar>
+#include <QScopeGuard>
 
 namespace {
 
@@ -92,6 +95,21 @@ void winDropFiles::scheduleProcessing()
     mbProcessing = true;
     // Files are read and dialogs shown only after the drop event has returned.
     Platform::callLater(0, this, [this] { ProcessDrop(); });
+}
+
+void winDropFiles::ProcessDrop()
+{
+    // However the run ends, a drop that came in meanwhile is processed next.
+    const auto runEnded = qScopeGuard([this] {
+        mbProcessing = false;
+        if (!mDropsWaiting.isEmpty()) {
+            marfDrop = mDropsWaiting.takeFirst();
+            scheduleProcessing();
+        }
+    });
+    walkDrop(marfDrop, [this](const SaveFileType &type, const QString &suggestedName) {
+        return AskSaveFileName(this, type, suggestedName);
+    });
 }
 
 void winDropFiles::ctlDrop_Open(FileDropControl *oSender)

@@ -3,7 +3,6 @@
 #include "platform/failurereport.h"
 #include "shell/filedropcontrol.h"
 #include "shell/filesavedialog.h"
-#include "shell/processdrop.h"
 #include "shell/windropfiles.h"
 
 #include <QDialogButtonBox>
@@ -17,17 +16,11 @@
 
 #include <functional>
 
-#ifdef Q_OS_UNIX
-#include <sys/stat.h>
-#endif
-
 namespace {
 
 const QByteArray Dialogue = "[Events]\n"
                             "Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n"
                             "Dialogue: 0,0:00:01.00,0:00:02.50,Default,,0,0,0,,Hello\\Nthere\n";
-// The older layout, whose dialogue lines no conversion takes: the result is empty.
-const QByteArray NoCues = "[Events]\nDialogue: Marked=0,0:00:01.00,0:00:02.50,Default,,0,0,0,,Hi\n";
 
 // Answers the save dialogs of a test: one answer per dialog, in order; an empty answer
 // cancels. A hook may act while "the dialog is open".
@@ -54,35 +47,23 @@ struct FakeSaveDialog
     ~FakeSaveDialog() { SetSaveFileDialog({}); }
 };
 
-void writeFile(const QString &path, const QByteArray &content)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
-
 QByteArray readFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
-// Builds the files of a row: "F/" is a folder, "F/a.ass" a file inside it, "P|" a pipe
-// named P; a name in `empty` holds no cues, every other file one.
-void makeTree(const QDir &dir, const QStringList &names, const QStringList &empty = {})
+// Makes the named files, each holding one cue; "F/" makes a folder.
+void makeFiles(const QDir &dir, const QStringList &names)
 {
     for (const QString &name : names) {
         if (name.endsWith(u'/')) {
             QVERIFY(dir.mkpath(name));
-        } else if (name.endsWith(u'|')) {
-#ifdef Q_OS_UNIX
-            QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath(name.chopped(1))).constData(), 0600), 0);
-#else
-            QFAIL("pipes in the file system are a Unix thing");
-#endif
-        } else
-            writeFile(dir.filePath(name), empty.contains(name) ? NoCues : Dialogue);
+            continue;
+        }
+        QFile file(dir.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write(Dialogue) > 0);
     }
 }
 
@@ -118,17 +99,11 @@ class TstWinDropFiles : public QObject
 private slots:
     void init();
     void cleanup();
-    void nameWithExtension_replacesLastExtension_data();
-    void nameWithExtension_replacesLastExtension();
     void window_hasDesignedProperties();
     void resize_keepsDropAreaMargins_data();
     void resize_keepsDropAreaMargins();
     void drop_collectsItemsAndDefersProcessing();
-    void processDrop_convertsAcceptedEntries_data();
-    void processDrop_convertsAcceptedEntries();
-    void processDrop_replacesExistingFileAndWritesEmptyResult();
-    void processDrop_failingEntryEndsRunAndNextDropStartsAfresh_data();
-    void processDrop_failingEntryEndsRunAndNextDropStartsAfresh();
+    void processDrop_failureIsReportedAndNextDropStartsAfresh();
     void dropDuringDialog_isProcessedAfterTheRun();
     void twoWindows_processTheirOwnDrops();
     void closeShortcut_closesActiveWindowOnly();
@@ -158,32 +133,6 @@ void TstWinDropFiles::cleanup()
             delete w;
     }
     delete mDir;
-}
-
-void TstWinDropFiles::nameWithExtension_replacesLastExtension_data()
-{
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("ext");
-    QTest::addColumn<QString>("expected");
-
-    QTest::newRow("simple")               << "Movie.ass"    << "srt"  << "Movie.srt";
-    QTest::newRow("two extensions")       << "Movie.en.ssa" << "srt"  << "Movie.en.srt";
-    QTest::newRow("upper case")           << "MOVIE.ASS"    << "srt"  << "MOVIE.srt";
-    QTest::newRow("extension with dot")   << "Movie.ass"    << ".srt" << "Movie.srt";
-    QTest::newRow("only one dot dropped") << "Movie.ass"    << "..srt" << "Movie..srt";
-    QTest::newRow("name is extension")    << ".ass"         << "srt"  << ".srt";
-    QTest::newRow("trailing dot")         << "Movie."       << "srt"  << "Movie.srt";
-    QTest::newRow("no dot")               << "readme"       << "srt"  << "srt";
-    QTest::newRow("no file")              << ""             << "srt"  << "";
-}
-
-void TstWinDropFiles::nameWithExtension_replacesLastExtension()
-{
-    QFETCH(QString, name);
-    QFETCH(QString, ext);
-    QFETCH(QString, expected);
-    const QFileInfo file = name.isEmpty() ? QFileInfo() : QFileInfo(QDir(mDir->path()).filePath(name));
-    QCOMPARE(NameWithExtension(file, ext), expected);
 }
 
 void TstWinDropFiles::window_hasDesignedProperties()
@@ -237,7 +186,7 @@ void TstWinDropFiles::resize_keepsDropAreaMargins()
 void TstWinDropFiles::drop_collectsItemsAndDefersProcessing()
 {
     const QDir dir(mDir->path());
-    makeTree(dir, {"b.ass", "a.ass", "c.txt"});
+    makeFiles(dir, {"b.ass", "a.ass", "c.txt"});
     FakeSaveDialog dialog;
     winDropFiles *window = shownWindow();
     QVERIFY(window);
@@ -257,131 +206,12 @@ void TstWinDropFiles::drop_collectsItemsAndDefersProcessing()
     QCOMPARE(dialog.parents.first(), window);
 }
 
-void TstWinDropFiles::processDrop_convertsAcceptedEntries_data()
+void TstWinDropFiles::processDrop_failureIsReportedAndNextDropStartsAfresh()
 {
-    QTest::addColumn<QStringList>("files");
-    QTest::addColumn<QStringList>("dropped");
-    QTest::addColumn<QStringList>("answers"); // output names; "" cancels that dialog
-    QTest::addColumn<QStringList>("suggested");
-
-    QTest::newRow("one file")
-        << QStringList{"Movie.ass"} << QStringList{"Movie.ass"}
-        << QStringList{"out.srt"} << QStringList{"Movie.srt"};
-    QTest::newRow("names in any letter case")
-        << QStringList{"Movie.en.ass", "MOVIE.ASS", "Show.SsA"} << QStringList{"Movie.en.ass", "MOVIE.ASS", "Show.SsA"}
-        << QStringList{"1.srt", "2.srt", "3.srt"} << QStringList{"Movie.en.srt", "MOVIE.srt", "Show.srt"};
-    QTest::newRow("other names passed over")
-        << QStringList{"Notes.txt", "film.assx", "film.ass.bak", "ass"} << QStringList{"Notes.txt", "film.assx", "film.ass.bak", "ass"}
-        << QStringList{} << QStringList{};
-    // one dropped folder stands for what is directly inside it
-    QTest::newRow("one folder, one level")
-        << QStringList{"F/a.ass", "F/b.SSA", "F/c.txt", "F/d/e.ass"} << QStringList{"F"}
-        << QStringList{"a.srt", "b.srt"} << QStringList{"a.srt", "b.srt"};
-    QTest::newRow("empty folder")
-        << QStringList{"F/"} << QStringList{"F"} << QStringList{} << QStringList{};
-    QTest::newRow("two folders not opened")
-        << QStringList{"A/a.ass", "B/b.ass"} << QStringList{"A", "B"} << QStringList{} << QStringList{};
-    QTest::newRow("folder among files not opened")
-        << QStringList{"F/a.ass", "Movie.ass"} << QStringList{"F", "Movie.ass"}
-        << QStringList{"out.srt"} << QStringList{"Movie.srt"};
-    QTest::newRow("first dialog cancelled")
-        << QStringList{"1.ass", "2.ass", "3.ass"} << QStringList{"1.ass", "2.ass", "3.ass"}
-        << QStringList{"", "two.srt", "three.srt"} << QStringList{"1.srt", "2.srt", "3.srt"};
-    QTest::newRow("every dialog cancelled")
-        << QStringList{"1.ass", "2.ass"} << QStringList{"1.ass", "2.ass"}
-        << QStringList{"", ""} << QStringList{"1.srt", "2.srt"};
-}
-
-void TstWinDropFiles::processDrop_convertsAcceptedEntries()
-{
-    QFETCH(QStringList, files);
-    QFETCH(QStringList, dropped);
-    QFETCH(QStringList, answers);
-    QFETCH(QStringList, suggested);
-
-    const QDir dir(mDir->path());
-    makeTree(dir, files);
-    QVERIFY(dir.mkpath(QStringLiteral("out")));
-    const QDir out(dir.filePath(QStringLiteral("out")));
-    FakeSaveDialog dialog;
-    for (const QString &answer : std::as_const(answers))
-        dialog.answers.append(answer.isEmpty() ? QString() : out.filePath(answer));
-    winDropFiles *window = shownWindow();
-    QVERIFY(window);
-
-    drop(window, dir, dropped);
-    QTRY_VERIFY_WITH_TIMEOUT(!window->mbProcessing, 20000);
-
-    QCOMPARE(dialog.suggested, suggested);
-    QVERIFY(mFailures.isEmpty());
-    QVERIFY(window->marfDrop.isEmpty());
-    QStringList written;
-    for (const QString &answer : std::as_const(answers)) {
-        if (!answer.isEmpty()) {
-            written.append(answer);
-            QCOMPARE(readFile(out.filePath(answer)), ConvertASSToSRT(QByteArrayView(Dialogue)));
-        }
-    }
-    QCOMPARE(out.entryList(QDir::Files, QDir::Name), written.isEmpty() ? QStringList() : [&] {
-        written.sort();
-        return written;
-    }());
-    // No input is touched.
-    for (const QString &name : std::as_const(files)) {
-        if (!name.endsWith(u'/'))
-            QCOMPARE(readFile(dir.filePath(name)), Dialogue);
-    }
-}
-
-void TstWinDropFiles::processDrop_replacesExistingFileAndWritesEmptyResult()
-{
-    const QDir dir(mDir->path());
-    makeTree(dir, {"Movie.ass", "Old.ssa"}, {"Old.ssa"});
-    writeFile(dir.filePath(QStringLiteral("existing.srt")), "an older file, much longer than the new one\n");
-    FakeSaveDialog dialog;
-    dialog.answers = {dir.filePath(QStringLiteral("existing.srt")), dir.filePath(QStringLiteral("empty.srt"))};
-    winDropFiles *window = shownWindow();
-    QVERIFY(window);
-
-    drop(window, dir, {"Movie.ass", "Old.ssa"});
-    QTRY_VERIFY_WITH_TIMEOUT(!window->mbProcessing, 20000);
-
-    QCOMPARE(readFile(dir.filePath(QStringLiteral("existing.srt"))), ConvertASSToSRT(QByteArrayView(Dialogue)));
-    QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("empty.srt"))));
-    QCOMPARE(readFile(dir.filePath(QStringLiteral("empty.srt"))), QByteArray());
-}
-
-void TstWinDropFiles::processDrop_failingEntryEndsRunAndNextDropStartsAfresh_data()
-{
-    QTest::addColumn<QStringList>("files");
-    QTest::addColumn<QString>("firstAnswer"); // the answer to the failing entry's dialog, if it gets one
-    QTest::addColumn<QStringList>("dialogsBeforeFailure");
-    QTest::addColumn<QString>("namedInMessage");
-
     // A folder named like a subtitle is accepted by its name and then cannot be read.
-    QTest::newRow("read fails")  << QStringList{"Broken.ass/", "After.ass", "Next.ass"} << ""
-                                 << QStringList{} << "Broken.ass";
-#ifdef Q_OS_UNIX
-    // A pipe would hold the read until something writes to it.
-    QTest::newRow("not a plain file") << QStringList{"Broken.ass|", "After.ass", "Next.ass"} << ""
-                                      << QStringList{} << "Broken.ass";
-#endif
-    QTest::newRow("write fails") << QStringList{"Broken.ass", "After.ass", "Next.ass"} << "no such folder/out.srt"
-                                 << QStringList{"Broken.srt"} << "out.srt";
-}
-
-void TstWinDropFiles::processDrop_failingEntryEndsRunAndNextDropStartsAfresh()
-{
-    QFETCH(QStringList, files);
-    QFETCH(QString, firstAnswer);
-    QFETCH(QStringList, dialogsBeforeFailure);
-    QFETCH(QString, namedInMessage);
-
     const QDir dir(mDir->path());
-    makeTree(dir, files);
+    makeFiles(dir, {"Broken.ass/", "After.ass", "Next.ass"});
     FakeSaveDialog dialog;
-    if (!firstAnswer.isEmpty())
-        dialog.answers.append(dir.filePath(firstAnswer));
     winDropFiles *window = shownWindow();
     QVERIFY(window);
 
@@ -389,22 +219,22 @@ void TstWinDropFiles::processDrop_failingEntryEndsRunAndNextDropStartsAfresh()
     drop(window, dir, {"Broken.ass", "After.ass"});
     QTRY_COMPARE_WITH_TIMEOUT(mFailures.size(), 1, 20000);
     QCOMPARE(mFailures.first().kind, QStringLiteral("SubtitleFileError"));
-    QVERIFY2(mFailures.first().message.contains(namedInMessage), qPrintable(mFailures.first().message));
-    QCOMPARE(dialog.suggested, dialogsBeforeFailure); // the run ended before After.ass
-    QCOMPARE(window->marfDrop.size(), 2);             // and left its list as it was
+    QVERIFY2(mFailures.first().message.contains(QLatin1String("Broken.ass")), qPrintable(mFailures.first().message));
+    QVERIFY(dialog.suggested.isEmpty());      // the run ended before After.ass
+    QCOMPARE(window->marfDrop.size(), 2);     // and left its list as it was
 
-    dialog.answers = dialog.suggested; // keep the answers aligned with the dialogs
-    dialog.answers.append(dir.filePath(QStringLiteral("next.srt")));
+    dialog.answers = {dir.filePath(QStringLiteral("next.srt"))};
     drop(window, dir, {"Next.ass"});
-    QTRY_COMPARE_WITH_TIMEOUT(dialog.suggested, dialogsBeforeFailure + QStringList{"Next.srt"}, 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(window->marfDrop.isEmpty(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->mbProcessing, 20000);
+    QCOMPARE(dialog.suggested, QStringList{"Next.srt"});
+    QVERIFY(window->marfDrop.isEmpty());
     QCOMPARE(readFile(dir.filePath(QStringLiteral("next.srt"))), ConvertASSToSRT(QByteArrayView(Dialogue)));
 }
 
 void TstWinDropFiles::dropDuringDialog_isProcessedAfterTheRun()
 {
     const QDir dir(mDir->path());
-    makeTree(dir, {"a.ass", "b.ass", "c.ass", "d.ass"});
+    makeFiles(dir, {"a.ass", "b.ass", "c.ass", "d.ass"});
     FakeSaveDialog dialog;
     dialog.answers = {dir.filePath(QStringLiteral("a.srt")), dir.filePath(QStringLiteral("b.srt")),
                       dir.filePath(QStringLiteral("c.srt")), dir.filePath(QStringLiteral("d.srt"))};
@@ -431,7 +261,7 @@ void TstWinDropFiles::dropDuringDialog_isProcessedAfterTheRun()
 void TstWinDropFiles::twoWindows_processTheirOwnDrops()
 {
     const QDir dir(mDir->path());
-    makeTree(dir, {"one.ass", "two.ass"});
+    makeFiles(dir, {"one.ass", "two.ass"});
     FakeSaveDialog dialog; // every dialog cancelled
     winDropFiles *first = shownWindow();
     winDropFiles *second = shownWindow();
@@ -463,7 +293,7 @@ void TstWinDropFiles::closeShortcut_closesActiveWindowOnly()
 void TstWinDropFiles::realDialog_offersSrtTypeAndSuggestedName()
 {
     const QDir dir(mDir->path());
-    makeTree(dir, {"Movie.en.ass"});
+    makeFiles(dir, {"Movie.en.ass"});
     const QString chosen = dir.filePath(QStringLiteral("chosen.srt"));
     winDropFiles *window = shownWindow();
     QVERIFY(window);

@@ -1,12 +1,10 @@
-#include "shell/processdrop.h"
+#include "shell/dropwalk.h"
 
 #include "conversion/assconverter.h"
 #include "conversion/subtitlefile.h"
 #include "shell/filesavedialog.h"
-#include "shell/windropfiles.h"
 
 #include <QDir>
-#include <QScopeGuard>
 
 namespace {
 
@@ -47,17 +45,8 @@ QString NameWithExtension(const QFileInfo &oFile, const QString &sExt)
     return parts.join(u'.');
 }
 
-void winDropFiles::ProcessDrop()
+void walkDrop(QList<QFileInfo> &marfDrop, const AskSaveFileNameFn &askSaveFileName)
 {
-    // However the run ends, a drop that came in meanwhile is processed next.
-    const auto runEnded = qScopeGuard([this] {
-        mbProcessing = false;
-        if (!mDropsWaiting.isEmpty()) {
-            marfDrop = mDropsWaiting.takeFirst();
-            scheduleProcessing();
-        }
-    });
-
     if (marfDrop.size() == 1 && marfDrop.first().isDir())
         marfDrop = folderEntries(marfDrop.first());
 
@@ -67,9 +56,9 @@ void winDropFiles::ProcessDrop()
         if (!isSubtitleName(entry.fileName()))
             continue;
         // Read and converted before the dialog, so a file that cannot be read fails the
-        // run before the user is asked anything about it.
+        // walk before the user is asked anything about it.
         const QByteArray srt = ConvertASSToSRT(QByteArrayView(readSubtitleFile(entry.filePath())));
-        const QString target = AskSaveFileName(this, srtType, NameWithExtension(entry, QStringLiteral("srt")));
+        const QString target = askSaveFileName(srtType, NameWithExtension(entry, QStringLiteral("srt")));
         if (target.isEmpty())
             continue;
         // One atomic replacement: an existing file there stays whole if the write fails.
