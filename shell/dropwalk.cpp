@@ -6,7 +6,12 @@
 
 #include <QDir>
 
+#include <filesystem>
+#include <system_error>
+
 namespace {
+
+const QString FolderReadFailure = QStringLiteral("Could not read the folder");
 
 bool isSubtitleName(const QString &name)
 {
@@ -19,6 +24,16 @@ bool isSubtitleName(const QString &name)
 // (e.g. the "._Movie.ass" companions that macOS leaves on shared drives).
 QList<QFileInfo> folderEntries(const QFileInfo &folder)
 {
+    // QDir lists a folder it cannot open as an empty one, and the drop would come to
+    // nothing without a word. Opening it first tells the user why.
+    std::error_code error;
+    const std::filesystem::directory_iterator opened(folder.filesystemFilePath(), error);
+    if (error) {
+        throw SubtitleFileError(QStringLiteral("%1 \"%2\": %3")
+                                    .arg(FolderReadFailure, QDir::toNativeSeparators(folder.filePath()),
+                                         QString::fromLocal8Bit(error.message())));
+    }
+
     QList<QFileInfo> entries;
     const QFileInfoList listed = QDir(folder.filePath())
                                      .entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot,

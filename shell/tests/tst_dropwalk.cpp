@@ -3,11 +3,19 @@
 #include "shell/dropwalk.h"
 #include "shell/filesavedialog.h"
 
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <optional>
+#include <system_error>
+
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
+#include <unistd.h>
+#endif
+#ifdef Q_OS_LINUX
+#include <sys/fsuid.h>
 #endif
 
 namespace {
@@ -77,6 +85,35 @@ struct Answers
     }
 };
 
+bool runsAsRoot()
+{
+#ifdef Q_OS_UNIX
+    return ::geteuid() == 0;
+#else
+    return false;
+#endif
+}
+
+#ifdef Q_OS_LINUX
+// Root lists any folder whatever its mode. While one of these lives, this thread meets the
+// files as an ordinary user (any id but root's would do), whom the kernel holds to the mode
+// bits; root's own rights come back with it.
+class OrdinaryFileUser
+{
+public:
+    OrdinaryFileUser() { ::setfsuid(OrdinaryUserId); }
+    ~OrdinaryFileUser() { ::setfsuid(0); }
+    Q_DISABLE_COPY_MOVE(OrdinaryFileUser)
+
+private:
+    static constexpr uid_t OrdinaryUserId = 65534;
+};
+#else
+struct OrdinaryFileUser
+{
+};
+#endif
+
 // Walks the drop; the message of the failure that ended it, or an empty text.
 QString walkFailure(QList<QFileInfo> &marfDrop, const AskSaveFileNameFn &dialog)
 {
@@ -99,6 +136,8 @@ private slots:
     void nameWithExtension_replacesLastExtension();
     void walk_convertsAcceptedEntries_data();
     void walk_convertsAcceptedEntries();
+    void walk_folderThatCannotBeListedFails_data();
+    void walk_folderThatCannotBeListedFails();
 };
 
 void TstDropWalk::nameWithExtension_replacesLastExtension_data()
@@ -236,6 +275,66 @@ void TstDropWalk::walk_convertsAcceptedEntries()
         if (!name.endsWith(u'/') && !name.endsWith(u'|') && !name.startsWith(QLatin1String("out/")))
             QCOMPARE(readFile(dir.filePath(name)), holdsNoCues(name) ? NoCues : Dialogue);
     }
+}
+
+void TstDropWalk::walk_folderThatCannotBeListedFails_data()
+{
+    QTest::addColumn<bool>("locked"); // else removed
+    QTest::addColumn<QString>("reason");
+
+    const auto reason = [](std::errc error) {
+        return QString::fromLocal8Bit(std::make_error_code(error).message());
+    };
+    // The walk is told a folder was dropped; it is gone when the walk opens it.
+    QTest::newRow("gone") << false << reason(std::errc::no_such_file_or_directory);
+    QTest::newRow("no read permission") << true << reason(std::errc::permission_denied);
+}
+
+void TstDropWalk::walk_folderThatCannotBeListedFails()
+{
+    QFETCH(bool, locked);
+    QFETCH(QString, reason);
+
+    QTemporaryDir temporary;
+    QVERIFY(temporary.isValid());
+    const QDir dir(temporary.path());
+    makeTree(dir, {"Season 1/Episode 1.ass"});
+    const QString path = dir.filePath(QStringLiteral("Season 1"));
+    const QFileInfo folder(path);
+    QVERIFY(folder.isDir()); // a QFileInfo keeps what it found, so the walk sees a folder
+    const auto unlock = qScopeGuard([&] {
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    });
+    if (!locked) {
+        QVERIFY(QDir(path).removeRecursively());
+    } else {
+#ifdef Q_OS_UNIX
+        QVERIFY(QFile::setPermissions(path, {}));
+#else
+        QSKIP("no read permission to take away from a folder here");
+#endif
+    }
+    std::optional<OrdinaryFileUser> ordinaryUser;
+    if (locked && runsAsRoot()) {
+#ifdef Q_OS_LINUX
+        // The ordinary user must reach the folder for its own mode to be what refuses it.
+        QVERIFY(QFile::setPermissions(temporary.path(), QFile::permissions(temporary.path()) | QFile::ExeOther));
+        ordinaryUser.emplace();
+        if (!QFileInfo::exists(path))
+            QSKIP("an ordinary user cannot reach the temporary folder");
+#else
+        QSKIP("root lists any folder whatever its mode");
+#endif
+    }
+
+    QList<QFileInfo> marfDrop{folder};
+    Answers dialog;
+    const QString message = walkFailure(marfDrop, dialog.dialog());
+    ordinaryUser.reset();
+
+    QCOMPARE(message, QStringLiteral("Could not read the folder \"%1\": %2").arg(QDir::toNativeSeparators(path), reason));
+    QVERIFY(dialog.suggested.isEmpty());
+    QCOMPARE(marfDrop.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TstDropWalk)
