@@ -19,8 +19,9 @@ struct SaveFileType
     QString NameFilter() const;
 };
 
-// Asks modally where to save, offering type and suggestedName and setting nothing else.
-// Returns the chosen path, or an empty string when the user cancels.
+// Asks modally where to save, offering type and suggestedName. The dialog opens in the
+// folder of the latest save in this run of the program, and a name typed without type's
+// extension is given it. Returns the chosen path, or an empty string when the user cancels.
 QString AskSaveFileName(QWidget *parent, const SaveFileType &type, const QString &suggestedName);
 
 // The real dialog (a QFileDialog) is the default answer; tests put their own in its place.

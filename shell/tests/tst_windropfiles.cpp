@@ -8,9 +8,9 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -83,6 +83,93 @@ void drop(winDropFiles *window, const QDir &dir, const QStringList &names)
     QCoreApplication::sendEvent(area, &event);
 }
 
+// Answers the real modal dialogs of a run as a user does: each step acts on the next dialog
+// that comes up, once it is really up. The dialogs run their own event loops inside the
+// processing, so they are answered from a timer. No dialog is left open, for one would hold
+// the run, and the test, for good: a dialog a step leaves open, or one no step is left
+// for, is rejected and counted.
+class UserAtTheDialogs : public QObject
+{
+public:
+    using Step = std::function<void(QWidget *dialog)>;
+
+    explicit UserAtTheDialogs(QList<Step> steps)
+        : mSteps(std::move(steps))
+    {
+        lookAgainSoon();
+    }
+
+    bool done() const { return mTaken == mSteps.size(); }
+    int leftOpen() const { return mLeftOpen; }
+
+private:
+    // A fresh timer each time: a step may wait inside a dialog that its click opened, and
+    // Qt does not fire a timer again while its own handler runs.
+    void lookAgainSoon() { QTimer::singleShot(20, this, &UserAtTheDialogs::answerNext); }
+
+    void answerNext()
+    {
+        lookAgainSoon();
+        QWidget *dialog = QApplication::activeModalWidget();
+        if (!dialog || !dialog->isVisible())
+            return;
+        if (mTaken < mSteps.size())
+            mSteps.at(mTaken++)(dialog);
+        if (dialog->isVisible()) {
+            ++mLeftOpen;
+            dialog->close();
+        }
+    }
+
+    QList<Step> mSteps;
+    qsizetype mTaken = 0;
+    int mLeftOpen = 0;
+};
+
+QLineEdit *nameField(QFileDialog *dialog)
+{
+    return dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+}
+
+// Qt's own save dialog: `look` sees it as it came up; then `name` is typed into its name
+// field and Save pressed.
+UserAtTheDialogs::Step typeAndSave(const QString &name, const std::function<void(QFileDialog *)> &look = {})
+{
+    return [name, look](QWidget *widget) {
+        auto *dialog = qobject_cast<QFileDialog *>(widget);
+        QVERIFY2(dialog, "a save dialog should be up");
+        if (look)
+            look(dialog);
+        auto *buttons = dialog->findChild<QDialogButtonBox *>();
+        QPushButton *save = buttons ? buttons->button(QDialogButtonBox::Save) : nullptr;
+        QVERIFY(nameField(dialog) && save);
+        nameField(dialog)->setText(name);
+        QVERIFY(save->isEnabled());
+        save->click();
+    };
+}
+
+UserAtTheDialogs::Step cancel(const std::function<void(QFileDialog *)> &look)
+{
+    return [look](QWidget *widget) {
+        auto *dialog = qobject_cast<QFileDialog *>(widget);
+        QVERIFY2(dialog, "a save dialog should be up");
+        look(dialog);
+        dialog->reject();
+    };
+}
+
+UserAtTheDialogs::Step answerQuestion(QMessageBox::StandardButton answer, QString *text)
+{
+    return [answer, text](QWidget *widget) {
+        auto *question = qobject_cast<QMessageBox *>(widget);
+        QVERIFY2(question, "a question should be up");
+        *text = question->text();
+        QVERIFY(question->button(answer));
+        question->button(answer)->click();
+    };
+}
+
 winDropFiles *shownWindow()
 {
     auto *window = new winDropFiles;
@@ -107,7 +194,11 @@ private slots:
     void dropDuringDialog_isProcessedAfterTheRun();
     void twoWindows_processTheirOwnDrops();
     void closeShortcut_closesActiveWindowOnly();
-    void realDialog_offersSrtTypeAndSuggestedName();
+    void realDialog_savesWhereTheUserSays();
+    void realDialog_givesATypedNameTheSrtExtension_data();
+    void realDialog_givesATypedNameTheSrtExtension();
+    void realDialog_asksBeforeReplacingUnderTheCompletedName_data();
+    void realDialog_asksBeforeReplacingUnderTheCompletedName();
 
 private:
     QTemporaryDir *mDir = nullptr;
@@ -290,57 +381,124 @@ void TstWinDropFiles::closeShortcut_closesActiveWindowOnly()
     QVERIFY(first->isVisible());
 }
 
-void TstWinDropFiles::realDialog_offersSrtTypeAndSuggestedName()
+void TstWinDropFiles::realDialog_savesWhereTheUserSays()
 {
+    // Runs before any other real save of this program: until the first one the dialog opens
+    // wherever Qt opens it.
     const QDir dir(mDir->path());
-    makeFiles(dir, {"Movie.en.ass"});
-    const QString chosen = dir.filePath(QStringLiteral("chosen.srt"));
+    makeFiles(dir, {"Movie.en.ass", "Other.ass", "elsewhere/"});
+    const QDir elsewhere(dir.filePath(QStringLiteral("elsewhere")));
     winDropFiles *window = shownWindow();
     QVERIFY(window);
 
-    // The dialog runs its own event loop inside the processing, so it is answered from a
-    // timer, and only once it is really up. Whatever goes wrong, it is closed: a dialog
-    // left open would hold the run, and this test, for ever.
+    QList<QFileDialog::AcceptMode> modes;
     QStringList filters;
-    QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
-    QString suggested;
-    bool saveEnabled = false;
-    bool answered = false;
-    QTimer poll;
-    poll.setInterval(20);
-    connect(&poll, &QTimer::timeout, this, [&] {
-        auto *fileDialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (!fileDialog || !fileDialog->isVisible())
-            return;
-        poll.stop();
-        answered = true;
-        auto closeAnyway = qScopeGuard([fileDialog] { fileDialog->reject(); });
-        filters = fileDialog->nameFilters();
-        mode = fileDialog->acceptMode();
-        auto *nameField = fileDialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-        auto *buttons = fileDialog->findChild<QDialogButtonBox *>();
-        QPushButton *save = buttons ? buttons->button(QDialogButtonBox::Save) : nullptr;
-        if (!nameField || !save)
-            return;
-        suggested = nameField->text();
-        // Answer as a user does: type the path into the name field and press Save.
-        nameField->setText(chosen);
-        saveEnabled = save->isEnabled();
-        if (saveEnabled)
-            save->click();
-        if (!fileDialog->isVisible())
-            closeAnyway.dismiss();
-    });
-    poll.start();
+    QStringList suggested;
+    QStringList startFolders;
+    const auto look = [&](QFileDialog *dialog) {
+        modes.append(dialog->acceptMode());
+        filters.append(dialog->nameFilters());
+        suggested.append(nameField(dialog)->text());
+        startFolders.append(dialog->directory().absolutePath());
+    };
+    // The second name is typed without a folder: it lands where the dialog opened.
+    UserAtTheDialogs user({typeAndSave(elsewhere.filePath(QStringLiteral("first")), look),
+                           typeAndSave(QStringLiteral("second.en"), look)});
 
-    drop(window, dir, {"Movie.en.ass"});
-    QTRY_VERIFY_WITH_TIMEOUT(answered && !window->mbProcessing, 20000);
-    QCOMPARE(mFailures.size(), 0);
-    QCOMPARE(mode, QFileDialog::AcceptSave);
-    QCOMPARE(filters, QStringList{"SubRip/SRT Subtitles (*.srt)"});
-    QCOMPARE(suggested, QStringLiteral("Movie.en.srt"));
-    QVERIFY(saveEnabled);
-    QCOMPARE(readFile(chosen), ConvertASSToSRT(QByteArrayView(Dialogue)));
+    drop(window, dir, {"Movie.en.ass", "Other.ass"});
+    QTRY_VERIFY_WITH_TIMEOUT(user.done() && !window->mbProcessing, 20000);
+    QCOMPARE(user.leftOpen(), 0);
+    QVERIFY(mFailures.isEmpty());
+    QCOMPARE(modes, QList<QFileDialog::AcceptMode>(2, QFileDialog::AcceptSave));
+    QCOMPARE(filters, QStringList(2, QStringLiteral("SubRip/SRT Subtitles (*.srt)")));
+    QCOMPARE(suggested, (QStringList{"Movie.en.srt", "Other.srt"}));
+    // Qt opens its dialog in the working folder; the second opens where the first saved.
+    QCOMPARE(startFolders, (QStringList{QDir::currentPath(), elsewhere.absolutePath()}));
+    QCOMPARE(elsewhere.entryList(QDir::Files, QDir::Name), (QStringList{"first.srt", "second.en.srt"}));
+    for (const QString &name : elsewhere.entryList(QDir::Files))
+        QCOMPARE(readFile(elsewhere.filePath(name)), ConvertASSToSRT(QByteArrayView(Dialogue)));
+}
+
+void TstWinDropFiles::realDialog_givesATypedNameTheSrtExtension_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("saved");
+
+    QTest::newRow("no extension")      << "movie"     << "movie.srt";
+    QTest::newRow("another extension") << "movie.en"  << "movie.en.srt";
+    QTest::newRow("trailing dot")      << "movie."    << "movie.srt";
+    QTest::newRow("srt")               << "movie.srt" << "movie.srt";
+    QTest::newRow("srt in capitals")   << "Movie.SRT" << "Movie.SRT";
+}
+
+void TstWinDropFiles::realDialog_givesATypedNameTheSrtExtension()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, saved);
+
+    const QDir dir(mDir->path());
+    makeFiles(dir, {"Film.ass"});
+    winDropFiles *window = shownWindow();
+    QVERIFY(window);
+    UserAtTheDialogs user({typeAndSave(dir.filePath(typed))});
+
+    drop(window, dir, {"Film.ass"});
+    QTRY_VERIFY_WITH_TIMEOUT(user.done() && !window->mbProcessing, 20000);
+    QCOMPARE(user.leftOpen(), 0);
+    QVERIFY(mFailures.isEmpty());
+    QCOMPARE(dir.entryList(QDir::Files, QDir::Name), (QStringList{"Film.ass", saved}));
+    QCOMPARE(readFile(dir.filePath(saved)), ConvertASSToSRT(QByteArrayView(Dialogue)));
+}
+
+void TstWinDropFiles::realDialog_asksBeforeReplacingUnderTheCompletedName_data()
+{
+    QTest::addColumn<bool>("replace");
+
+    QTest::newRow("replaced") << true;
+    QTest::newRow("declined, then cancelled") << false;
+}
+
+void TstWinDropFiles::realDialog_asksBeforeReplacingUnderTheCompletedName()
+{
+    QFETCH(bool, replace);
+
+    const QDir dir(mDir->path());
+    makeFiles(dir, {"Film.ass"});
+    const QByteArray older = "an older file\n";
+    {
+        QFile existing(dir.filePath(QStringLiteral("movie.en.srt")));
+        QVERIFY(existing.open(QIODevice::WriteOnly));
+        QVERIFY(existing.write(older) == older.size());
+    }
+    winDropFiles *window = shownWindow();
+    QVERIFY(window);
+    QString question;
+    QString reopenedIn;
+    QString reopenedWith;
+    // What the user typed does not exist, so the dialog asks nothing itself.
+    QList<UserAtTheDialogs::Step> steps{typeAndSave(dir.filePath(QStringLiteral("movie.en"))),
+                                        answerQuestion(replace ? QMessageBox::Yes : QMessageBox::No, &question)};
+    if (!replace) {
+        steps.append(cancel([&](QFileDialog *dialog) {
+            reopenedIn = dialog->directory().absolutePath();
+            reopenedWith = nameField(dialog)->text();
+        }));
+    }
+    UserAtTheDialogs user(steps);
+
+    drop(window, dir, {"Film.ass"});
+    QTRY_VERIFY_WITH_TIMEOUT(user.done() && !window->mbProcessing, 20000);
+    QCOMPARE(user.leftOpen(), 0);
+    QVERIFY(mFailures.isEmpty());
+    QCOMPARE(question, QStringLiteral("\"movie.en.srt\" already exists.\nDo you want to replace it?"));
+    QCOMPARE(readFile(dir.filePath(QStringLiteral("movie.en.srt"))),
+             replace ? ConvertASSToSRT(QByteArrayView(Dialogue)) : older);
+    if (!replace) {
+        // Declined, the dialog comes back with the completed name, to choose again.
+        QCOMPARE(reopenedIn, dir.absolutePath());
+        QCOMPARE(reopenedWith, QStringLiteral("movie.en.srt"));
+    }
+    QCOMPARE(dir.entryList(QDir::Files, QDir::Name), (QStringList{"Film.ass", "movie.en.srt"}));
 }
 
 int main(int argc, char **argv)
