@@ -289,9 +289,10 @@ void TstWinDropFiles::drop_collectsItemsAndDefersProcessing()
     QCOMPARE(window->marfDrop.at(0).fileName(), QStringLiteral("b.ass"));
     QCOMPARE(window->marfDrop.at(2).fileName(), QStringLiteral("c.txt"));
 
-    QTRY_COMPARE_WITH_TIMEOUT(dialog.suggested, (QStringList{"b.srt", "a.srt"}), 20000);
-    QTest::qWait(20); // one drop, one run: no second pass over the same files
-    QCOMPARE(dialog.suggested.size(), 2);
+    // One drop, one run: once the run has ended (drops waiting behind it would have kept
+    // it going), no second pass has asked about the same files.
+    QTRY_VERIFY_WITH_TIMEOUT(!window->mbProcessing, 20000);
+    QCOMPARE(dialog.suggested, (QStringList{"b.srt", "a.srt"}));
     QVERIFY(window->marfDrop.isEmpty());
     QCOMPARE(dialog.filter, QStringLiteral("SubRip/SRT Subtitles (*.srt)"));
     QCOMPARE(dialog.parents.first(), window);
