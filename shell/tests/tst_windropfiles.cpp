@@ -117,7 +117,10 @@ private:
             mSteps.at(mTaken++)(dialog);
         if (dialog->isVisible()) {
             ++mLeftOpen;
-            dialog->close();
+            if (auto *modalDialog = qobject_cast<QDialog *>(dialog))
+                modalDialog->reject();
+            else
+                dialog->close();
         }
     }
 
