@@ -9,7 +9,7 @@
 // printed too), and the bare window with a menu bar and a line of text shows what loading
 // fonts costs any window that shows words. Needs an X server (xvfb-run) of its own: any other window mapped meanwhile
 // would be taken for the program's.
-#include "xdisplay.h"
+#include "testsupport/xdisplay.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

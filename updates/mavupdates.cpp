@@ -13,8 +13,8 @@
 #include "platform/messagedialog.h"
 #include "platform/webhost.h"
 #include "settings/mavsettings.h"
-#include "shell/pictures.h"
-#include "shell/windowsbutton.h"
+#include "widgets/pictures.h"
+#include "widgets/windowsbutton.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -1,20 +1,17 @@
-#include "browsercatcher.h"
 #include "platform/application.h"
 #include "platform/browser.h"
 #include "platform/deferred.h"
 #include "platform/failurereport.h"
 #include "platform/localisation.h"
 #include "platform/webhost.h"
+#include "testsupport/boundheap.h"
+#include "testsupport/browsercatcher.h"
+#include "testsupport/messageboxanswerer.h"
 
-#include <QLabel>
-#include <QMessageBox>
 #include <QTranslator>
 #include <QtTest>
 
-#include <algorithm>
 #include <stdexcept>
-
-#include <sys/resource.h>
 
 namespace {
 
@@ -45,18 +42,6 @@ public:
     }
     bool isEmpty() const override { return false; }
 };
-
-// A row's markup names /dev/zero as an image. A dialog that read it would fill memory until
-// the kernel ended the test, and whatever else was running; with the heap bounded, reading
-// it fails at once.
-void boundHeap()
-{
-    rlimit heap{};
-    if (getrlimit(RLIMIT_DATA, &heap) == 0) {
-        heap.rlim_cur = std::min<rlim_t>(heap.rlim_cur, rlim_t(4) << 30);
-        setrlimit(RLIMIT_DATA, &heap);
-    }
-}
 
 } // namespace
 
@@ -151,31 +136,7 @@ void TstFailureReport::report_leadsWithMessageAsPlainText()
     QFETCH(QString, headline);
     QFETCH(QString, details);
 
-    struct Shown
-    {
-        QString text;
-        Qt::TextFormat format;
-        bool bold;
-    };
-    QList<Shown> labels;
-    QString shownDetails;
-    QString shownInformativeText;
-    bool answered = false;
-    QTimer answerer;
-    connect(&answerer, &QTimer::timeout, this, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        for (const QLabel *label : box->findChildren<QLabel *>()) {
-            if (!label->text().isEmpty())
-                labels.append({label->text(), label->textFormat(), label->font().bold()});
-        }
-        shownDetails = box->detailedText();
-        shownInformativeText = box->informativeText();
-        answered = true;
-        box->accept();
-    });
-    answerer.start(20);
+    MessageBoxAnswerer answerer;
 
     // Through the real path: a failure escapes a deferred call and reaches the dialog.
     Platform::setFailureReporter({});
@@ -186,15 +147,14 @@ void TstFailureReport::report_leadsWithMessageAsPlainText()
             throw 42;
         throw std::runtime_error(thrown.toStdString());
     });
-    QTRY_VERIFY_WITH_TIMEOUT(answered, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.shown().size(), 1, 20000);
 
     // The message alone up front, in bold and exactly as it was; the kind in the details.
-    QCOMPARE(labels.size(), 1);
-    QCOMPARE(labels.constFirst().text, headline);
-    QCOMPARE(labels.constFirst().format, Qt::PlainText);
-    QVERIFY(labels.constFirst().bold);
-    QVERIFY(shownInformativeText.isEmpty());
-    QCOMPARE(shownDetails, details);
+    const MessageBoxAnswerer::Shown &shown = answerer.shown().constFirst();
+    const QList<MessageBoxAnswerer::Label> expected{{headline, Qt::PlainText, true}};
+    QCOMPARE(shown.labels, expected);
+    QVERIFY(shown.informativeText.isEmpty());
+    QCOMPARE(shown.detailedText, details);
 }
 
 void TstFailureReport::deferredCall_isDroppedWithItsContext()

@@ -1,5 +1,5 @@
-#include "longwait.h"
-#include "testhttpserver.h"
+#include "testsupport/longwait.h"
+#include "testsupport/testhttpserver.h"
 #include "updates/htmlview.h"
 
 #include <QApplication>

@@ -1,5 +1,3 @@
-#include "longwait.h"
-#include "testhttpserver.h"
 #include "updates/htmlview.h"
 #include "updates/httpconnection.h"
 #include "updates/mavupdates.h"
@@ -9,26 +7,25 @@
 #include "platform/commands.h"
 #include "platform/failurereport.h"
 #include "settings/mavsettings.h"
-#include "shell/windowsbutton.h"
+#include "testsupport/boundheap.h"
+#include "testsupport/browsercatcher.h"
+#include "testsupport/longwait.h"
+#include "testsupport/messageboxanswerer.h"
+#include "testsupport/testhttpserver.h"
+#include "widgets/windowsbutton.h"
 
 #include <QCheckBox>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QFile>
 #include <QLabel>
-#include <QMessageBox>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QPalette>
-#include <QTimer>
 #include <QTranslator>
 
-#include <algorithm>
-
-#include <sys/resource.h>
 
 namespace {
 
@@ -45,76 +42,6 @@ const QString Explanation1_0 = QStringLiteral(
 QByteArray page(const QByteArray &labels)
 {
     return "<html><body><h1>Change log</h1>" + labels + "<p>Fixes.</p></body></html>";
-}
-
-// Answers every message dialog that opens, noting what it said.
-class DialogAnswerer : public QObject
-{
-public:
-    using Label = std::pair<QString, Qt::TextFormat>;
-    struct Shown
-    {
-        QString text;
-        QString informativeText;
-        QList<Label> labels;    // every label with a text, as the user sees it; sorted
-    };
-
-    DialogAnswerer()
-    {
-        connect(&mTimer, &QTimer::timeout, this, [this] {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-                QList<Label> labels;
-                for (const QLabel *label : box->findChildren<QLabel *>()) {
-                    if (!label->text().isEmpty())
-                        labels.append({label->text(), label->textFormat()});
-                }
-                std::sort(labels.begin(), labels.end());
-                mShown.append({box->text(), box->informativeText(), labels});
-                box->accept();
-            }
-        });
-        mTimer.start(20);
-    }
-
-    QList<Shown> mShown;
-
-private:
-    QTimer mTimer;
-};
-
-// Catches what the program hands to the browser.
-class BrowserCatcher : public QObject
-{
-    Q_OBJECT
-
-public:
-    BrowserCatcher()
-    {
-        QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "open");
-        QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "open");
-    }
-    ~BrowserCatcher() override
-    {
-        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
-        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-    }
-
-    QList<QUrl> mOpened;
-
-public slots:
-    void open(const QUrl &url) { mOpened.append(url); }
-};
-
-// A row's reason phrase names /dev/zero as an image. A dialog that read it would fill memory
-// until the kernel ended the test, and whatever else was running; with the heap bounded,
-// reading it fails at once. The web engine's own processes stay far below the bound.
-void boundHeap()
-{
-    rlimit heap{};
-    if (getrlimit(RLIMIT_DATA, &heap) == 0) {
-        heap.rlim_cur = std::min<rlim_t>(heap.rlim_cur, rlim_t(4) << 30);
-        setrlimit(RLIMIT_DATA, &heap);
-    }
 }
 
 // Gives target the focus, as Tab would, and presses key there, where the user's key goes.
@@ -163,7 +90,7 @@ private:
     {
         bool settled = false;    // completed, and its connection gone: nothing more can follow
         int completions = 0;
-        QList<DialogAnswerer::Shown> shown;
+        QList<MessageBoxAnswerer::Shown> shown;
     };
     // Runs one check until it has completed and its connection is gone, so that nothing
     // more can follow, and answers its dialogs.
@@ -213,7 +140,7 @@ void TestMavUpdates::cleanup()
 
 TestMavUpdates::CheckRun TestMavUpdates::runCheck(bool bQuiet)
 {
-    DialogAnswerer answerer;
+    MessageBoxAnswerer answerer;
     // Shared with the delegate, which outlives this call until the next check replaces it.
     const auto completions = std::make_shared<int>(0);
     MavUpdates::CheckForUpdates(bQuiet, [completions] { ++*completions; });
@@ -221,7 +148,7 @@ TestMavUpdates::CheckRun TestMavUpdates::runCheck(bool bQuiet)
     // a deferred call that the outcome made before that.
     const QPointer<HttpConnection> connection = MavUpdates::moUpdateSocket;
     const bool settled = QTest::qWaitFor([&] { return *completions > 0 && connection.isNull(); }, LongWait);
-    return {settled, *completions, answerer.mShown};
+    return {settled, *completions, answerer.shown()};
 }
 
 void TestMavUpdates::check_reportsOutcome_data()
@@ -275,7 +202,7 @@ void TestMavUpdates::check_reportsOutcome()
         mServer.setReply(ChangeLog, reply);
 
         const CheckRun run = runCheck(quiet);
-        const QList<DialogAnswerer::Shown> &shown = run.shown;
+        const QList<MessageBoxAnswerer::Shown> &shown = run.shown;
 
         QVERIFY(run.settled);
         QCOMPARE(run.completions, 1);
@@ -327,10 +254,14 @@ void TestMavUpdates::check_showsServerTextAsPlainText()
     QVERIFY(run.settled);
     QCOMPARE(run.completions, 1);
     QCOMPARE(run.shown.size(), 1);
-    QList<DialogAnswerer::Label> expected{{QStringLiteral("Check For Updates"), Qt::PlainText},
-                                          {explanation, Qt::PlainText}};
-    std::sort(expected.begin(), expected.end());
-    QCOMPARE(run.shown.constFirst().labels, expected);
+    // The headline is bold; the explanation, exactly as the server sent it, is not.
+    const QList<MessageBoxAnswerer::Label> shown = run.shown.constFirst().labels;
+    QCOMPARE(shown.size(), 2);
+    const bool headlineFirst = shown.at(0).text == QStringLiteral("Check For Updates");
+    const MessageBoxAnswerer::Label headline = shown.at(headlineFirst ? 0 : 1);
+    const MessageBoxAnswerer::Label serverText = shown.at(headlineFirst ? 1 : 0);
+    QCOMPARE(headline, (MessageBoxAnswerer::Label{QStringLiteral("Check For Updates"), Qt::PlainText, true}));
+    QCOMPARE(serverText, (MessageBoxAnswerer::Label{explanation, Qt::PlainText, false}));
 }
 
 void TestMavUpdates::check_tlsWithUntrustedCertificate_isRefused()
@@ -340,7 +271,7 @@ void TestMavUpdates::check_tlsWithUntrustedCertificate_isRefused()
     qputenv("VELLUMAR_WEB_BASE", tlsServer.baseText().toUtf8());
     const CheckRun run = runCheck(false);
     qputenv("VELLUMAR_WEB_BASE", mServer.baseText().toUtf8());
-    const QList<DialogAnswerer::Shown> &shown = run.shown;
+    const QList<MessageBoxAnswerer::Shown> &shown = run.shown;
 
     QVERIFY(run.settled);
     QCOMPARE(run.completions, 1);
@@ -365,7 +296,7 @@ void TestMavUpdates::check_refusedConnection_reportsOnlyWhenAsked()
     for (const bool quiet : {false, true}) {
         init();
         const CheckRun run = runCheck(quiet);
-        const QList<DialogAnswerer::Shown> &shown = run.shown;
+        const QList<MessageBoxAnswerer::Shown> &shown = run.shown;
 
         QVERIFY(run.settled);
         QCOMPARE(run.completions, 1);
@@ -385,7 +316,7 @@ void TestMavUpdates::check_overlapping_laterStateGovernsBoth()
     // A quiet check still waiting when a reporting check starts: both replies are then
     // reported, and the later check's callback hears of both completions.
     mServer.setReply(ChangeLog, {200, "OK", "1.0", false, 600});
-    DialogAnswerer answerer;
+    MessageBoxAnswerer answerer;
     int firstCompleted = 0;
     int secondCompleted = 0;
     MavUpdates::CheckForUpdates(true, [&] { ++firstCompleted; });
@@ -396,8 +327,8 @@ void TestMavUpdates::check_overlapping_laterStateGovernsBoth()
 
     QTRY_COMPARE_WITH_TIMEOUT(secondCompleted, 2, LongWait);
     QCOMPARE(firstCompleted, 0);
-    QCOMPARE(answerer.mShown.size(), 2);
-    for (const DialogAnswerer::Shown &shown : std::as_const(answerer.mShown))
+    QCOMPARE(answerer.shown().size(), 2);
+    for (const MessageBoxAnswerer::Shown &shown : std::as_const(answerer.shown()))
         QCOMPARE(shown.informativeText, Latest);
 }
 
@@ -407,7 +338,7 @@ void TestMavUpdates::check_timeNotRecordable_reportsFailureAndStops()
     // reported, and the check neither compares nor completes.
     MavSettings::resetModuleState();
     mServer.setBody(ChangeLog, "2.0");
-    DialogAnswerer answerer;
+    MessageBoxAnswerer answerer;
     const auto completions = std::make_shared<int>(0);
     MavUpdates::CheckForUpdates(false, [completions] { ++*completions; });
     const QPointer<HttpConnection> connection = MavUpdates::moUpdateSocket;
@@ -418,14 +349,14 @@ void TestMavUpdates::check_timeNotRecordable_reportsFailureAndStops()
     // Only a deferred call could still follow; it would complete the check or open a window.
     const auto goneOn = [&] { return *completions > 0 || !Platform::openWindows<MavUpdates>().isEmpty(); };
     QVERIFY(!QTest::qWaitFor(goneOn, QuietWait));
-    QVERIFY(answerer.mShown.isEmpty());
+    QVERIFY(answerer.shown().isEmpty());
 }
 
 void TestMavUpdates::newVersion_windowShowsOnlyOncePageHasLoaded()
 {
     const QByteArray changeLog = page(R"(<span class="label">Version 2.0</span>)");
     mServer.setReply(ChangeLog, {200, "OK", changeLog, false, 0});
-    DialogAnswerer answerer;
+    MessageBoxAnswerer answerer;
     QPointer<MavUpdates> window;
     MavUpdates::CheckForUpdates(true, [&] {
         // The window exists once the check completes; the view's own fetch of the page
@@ -439,7 +370,7 @@ void TestMavUpdates::newVersion_windowShowsOnlyOncePageHasLoaded()
     // The view has asked for the page, which the server holds back: the window waits.
     QTRY_COMPARE_WITH_TIMEOUT(mServer.requestCount(ChangeLog), 2, LongWait);
     QVERIFY(!window->isVisible());
-    QVERIFY(answerer.mShown.isEmpty());
+    QVERIFY(answerer.shown().isEmpty());
     QCOMPARE(window->windowTitle(), QStringLiteral("Software Update"));
     QCOMPARE(window->lblExplanation()->text(), Explanation1_0);
     QCOMPARE(window->lblMsg()->text(), QStringLiteral("An update for this software is available!"));
@@ -588,7 +519,7 @@ void TestMavUpdates::buttons_closeTheWindow()
     action(window);
     QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), LongWait);
     const QList<QUrl> productPage{mServer.baseUrl().resolved(QUrl(QStringLiteral("/Vellumar/")))};
-    QCOMPARE(browser.mOpened, opensProductPage ? productPage : QList<QUrl>());
+    QCOMPARE(browser.urls, opensProductPage ? productPage : QList<QUrl>());
     // Nothing is stored on the way out.
     QVERIFY(!QFile::exists(QDir(AppDataFolder()).filePath(QStringLiteral("settings.json"))));
 }

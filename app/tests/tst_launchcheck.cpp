@@ -1,0 +1,156 @@
+#include "testsupport/longwait.h"
+#include "testsupport/testhttpserver.h"
+#include "testsupport/xdisplay.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPixmap>
+#include <QProcess>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+
+// Starts the real program, as a user would, against a local web site.
+class TestLaunchCheck : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void launch_checkAllowed_showsUpdateWindow();
+    void launch_checkNotAllowed_sendsNothing_data();
+    void launch_checkNotAllowed_sendsNothing();
+
+private:
+    void start(const QByteArray &settings);
+    QByteArray readSettings() const;
+    bool shown(const QByteArray &title) const;
+
+    TestHttpServer mServer;
+    XDisplay mX;
+    std::unique_ptr<QTemporaryDir> mHome;
+    std::unique_ptr<QProcess> mProgram;
+};
+
+namespace {
+
+const QByteArray ChangeLog = "/Vellumar/changelog.html";
+
+QString settingsPath(const QTemporaryDir &home)
+{
+    return home.filePath(QStringLiteral("data/com.vellumar.Vellumar/settings.json"));
+}
+
+} // namespace
+
+void TestLaunchCheck::init()
+{
+    QVERIFY(mX.isOpen());
+    mServer.clearRequests();
+    mServer.setBody(ChangeLog,
+                    "<html><body><h1>Vellumar change log</h1>"
+                    "<h2><span class=\"label\">Version 2.0</span></h2>"
+                    "<ul><li>Converts karaoke timing.</li><li>Faster start.</li></ul>"
+                    "<h2><span class=\"label\">Version 1.0</span></h2><ul><li>First release.</li></ul>"
+                    "</body></html>");
+    mHome = std::make_unique<QTemporaryDir>();
+}
+
+void TestLaunchCheck::cleanup()
+{
+    // However the test ended, the program it started goes with it.
+    if (mProgram) {
+        mProgram->kill();
+        mProgram->waitForFinished(LongWait);
+        mProgram.reset();
+        // Its windows go once the X server has seen it go; the next test must not see them.
+        QTRY_VERIFY_WITH_TIMEOUT(!shown("Vellumar"), LongWait);
+    }
+}
+
+void TestLaunchCheck::start(const QByteArray &settings)
+{
+    if (!settings.isNull()) {
+        QDir().mkpath(QFileInfo(settingsPath(*mHome)).path());
+        QFile file(settingsPath(*mHome));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(settings);
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), mHome->path());
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), mHome->filePath(QStringLiteral("cache")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), mHome->filePath(QStringLiteral("data")));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), mHome->filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("VELLUMAR_WEB_BASE"), mServer.baseText());
+    mProgram = std::make_unique<QProcess>();
+    mProgram->setProcessEnvironment(environment);
+    mProgram->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    mProgram->start(QStringLiteral(VELLUMAR_PROGRAM), {});
+    QVERIFY2(mProgram->waitForStarted(LongWait), qPrintable(mProgram->errorString()));
+}
+
+QByteArray TestLaunchCheck::readSettings() const
+{
+    QFile file(settingsPath(*mHome));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool TestLaunchCheck::shown(const QByteArray &title) const
+{
+    // The program's windows are another process's: ask the X server.
+    return !mX.shownWindows(title).isEmpty();
+}
+
+void TestLaunchCheck::launch_checkAllowed_showsUpdateWindow()
+{
+    start(R"({"CheckForUpdatesAtLaunch": true})");
+
+    // One fetch by the check, one by the window's view; then the window shows.
+    QTRY_COMPARE_WITH_TIMEOUT(mServer.requestCount(ChangeLog), 2, LongWait);
+    QTRY_VERIFY_WITH_TIMEOUT(shown("Software Update"), LongWait);
+    QTRY_VERIFY_WITH_TIMEOUT(shown("Vellumar"), LongWait);
+
+    const QJsonObject settings = QJsonDocument::fromJson(readSettings()).object();
+    QVERIFY(settings.value(u"LastUpdateCheck").isString());
+    QCOMPARE(settings.value(u"CheckForUpdatesAtLaunch"), QJsonValue(true));
+
+    QTest::qWait(1000);    // let the page paint
+    const QString shot = QDir(QStringLiteral(VELLUMAR_TEST_OUTPUT_DIR)).filePath(QStringLiteral("launchcheck.png"));
+    QVERIFY(QGuiApplication::primaryScreen()->grabWindow(0).save(shot));
+    qInfo("screen saved to %s", qPrintable(shot));
+    QCOMPARE(mProgram->state(), QProcess::Running);
+}
+
+void TestLaunchCheck::launch_checkNotAllowed_sendsNothing_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+
+    QTest::newRow("no settings file") << QByteArray();
+    QTest::newRow("key absent") << QByteArray("{}");
+    QTest::newRow("stored false") << QByteArray(R"({"CheckForUpdatesAtLaunch": false})");
+}
+
+void TestLaunchCheck::launch_checkNotAllowed_sendsNothing()
+{
+    QFETCH(QByteArray, settings);
+
+    start(settings);
+    QTRY_VERIFY_WITH_TIMEOUT(shown("Vellumar"), LongWait);
+    QCOMPARE(mProgram->state(), QProcess::Running);
+
+    // A launch check is sent before the window is made. Closed, the program ends once it is
+    // done with whatever it had started; only then is the server's silence telling.
+    mX.askToClose(mX.shownWindows("Vellumar").constFirst());
+    QVERIFY(mProgram->waitForFinished(LongWait));
+    QCOMPARE(mProgram->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(mProgram->exitCode(), 0);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 1000);
+    QCOMPARE(mServer.requestCount(ChangeLog), 0);
+}
+
+QTEST_MAIN(TestLaunchCheck)
+#include "tst_launchcheck.moc"

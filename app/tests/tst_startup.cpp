@@ -1,0 +1,108 @@
+#include "testsupport/xdisplay.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QByteArray Title = "Vellumar";
+
+} // namespace
+
+// Starts the real program as a user would, each time with a home of its own.
+class TstStartup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void firstLaunch_showsWindowAndQuitsWithLastWindow();
+    void malformedSettings_reportsFailureAndStillOpensWindow();
+
+private:
+    void start();
+    QString dataFolder() const { return mHome->filePath(QStringLiteral("data/com.vellumar.Vellumar")); }
+
+    std::unique_ptr<XDisplay> mX;
+    std::unique_ptr<QTemporaryDir> mHome;
+    std::unique_ptr<QProcess> mProgram;
+};
+
+void TstStartup::initTestCase()
+{
+    mX = std::make_unique<XDisplay>();
+    QVERIFY2(mX->isOpen(), "needs an X server");
+}
+
+void TstStartup::init()
+{
+    mHome = std::make_unique<QTemporaryDir>();
+    QVERIFY(mHome->isValid());
+}
+
+void TstStartup::cleanup()
+{
+    if (mProgram) {
+        mProgram->kill();
+        mProgram->waitForFinished();
+        mProgram.reset();
+    }
+    mHome.reset();
+}
+
+void TstStartup::start()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), mHome->path());
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), mHome->filePath(QStringLiteral("data")));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), mHome->filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), mHome->filePath(QStringLiteral("cache")));
+    mProgram = std::make_unique<QProcess>();
+    mProgram->setProcessEnvironment(environment);
+    mProgram->start(QStringLiteral(VELLUMAR_PROGRAM), {});
+    QVERIFY2(mProgram->waitForStarted(), qPrintable(mProgram->errorString()));
+}
+
+void TstStartup::firstLaunch_showsWindowAndQuitsWithLastWindow()
+{
+    start();
+    QTRY_COMPARE_WITH_TIMEOUT(mX->shownWindows(Title).size(), 1, 20000);
+
+    QVERIFY(QFileInfo(dataFolder()).isDir());
+    QVERIFY(QDir(dataFolder()).isEmpty()); // no settings file is written by loading
+
+    mX->askToClose(mX->shownWindows(Title).first());
+    QVERIFY(mProgram->waitForFinished(20000));
+    QCOMPARE(mProgram->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(mProgram->exitCode(), 0);
+}
+
+void TstStartup::malformedSettings_reportsFailureAndStillOpensWindow()
+{
+    const QByteArray malformed = "{ \"CheckForUpdatesAtLaunch\": tru";
+    QVERIFY(QDir().mkpath(dataFolder()));
+    QFile file(QDir(dataFolder()).filePath(QStringLiteral("settings.json")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(malformed);
+    file.close();
+
+    start();
+    // The main window and the failure report, both under the program's name.
+    QTRY_COMPARE_WITH_TIMEOUT(mX->shownWindows(Title).size(), 2, 20000);
+    QByteArray log;
+    QTRY_VERIFY_WITH_TIMEOUT((log += mProgram->readAllStandardError()).contains("MavSettings::SettingsException"),
+                             20000);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), malformed); // the user's file is left as it was
+}
+
+QTEST_GUILESS_MAIN(TstStartup)
+
+#include "tst_startup.moc"

@@ -1,0 +1,502 @@
+#include "app/filesavedialog.h"
+#include "app/windropfiles.h"
+#include "conversion/assconverter.h"
+#include "platform/application.h"
+#include "platform/failurereport.h"
+#include "testsupport/filetree.h"
+#include "widgets/filedropcontrol.h"
+
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+const QByteArray Dialogue = "[Events]\n"
+                            "Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n"
+                            "Dialogue: 0,0:00:01.00,0:00:02.50,Default,,0,0,0,,Hello\\Nthere\n";
+
+// Answers the save dialogs of a test: one answer per dialog, in order; an empty answer
+// cancels. A hook may act while "the dialog is open".
+struct FakeSaveDialog
+{
+    QStringList answers;
+    QStringList suggested;
+    QList<QWidget *> parents;
+    QString filter;
+    std::function<void(int)> whileOpen;
+
+    FakeSaveDialog()
+    {
+        SetSaveFileDialog([this](QWidget *parent, const SaveFileType &type, const QString &name) {
+            const int call = suggested.size();
+            suggested.append(name);
+            parents.append(parent);
+            filter = type.NameFilter();
+            if (whileOpen)
+                whileOpen(call);
+            return answers.value(call);
+        });
+    }
+    ~FakeSaveDialog() { SetSaveFileDialog({}); }
+};
+
+// Makes the named files, each holding one cue; "F/" makes a folder.
+void makeFiles(const QDir &dir, const QStringList &names)
+{
+    makeTree(dir, names, [](const QString &) { return Dialogue; });
+}
+
+void drop(winDropFiles *window, const QDir &dir, const QStringList &names)
+{
+    QList<QUrl> urls;
+    for (const QString &name : names)
+        urls.append(QUrl::fromLocalFile(dir.filePath(name)));
+    QMimeData data;
+    data.setUrls(urls);
+    auto *area = window->findChild<FileDropControl *>(QStringLiteral("ctlDrop"));
+    // As a real drag does: Qt hands the drop to the widget that accepted the enter.
+    const QPoint centre = area->rect().center();
+    QDragEnterEvent enter(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(area, &enter);
+    QDropEvent event(QPointF(centre), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(area, &event);
+}
+
+// Answers the real modal dialogs of a run as a user does: each step acts on the next dialog
+// that comes up, once it is really up. The dialogs run their own event loops inside the
+// processing, so they are answered from a timer. No dialog is left open, for one would hold
+// the run, and the test, for good: a dialog a step leaves open, or one no step is left
+// for, is rejected and counted.
+class UserAtTheDialogs : public QObject
+{
+public:
+    using Step = std::function<void(QWidget *dialog)>;
+
+    explicit UserAtTheDialogs(QList<Step> steps)
+        : mSteps(std::move(steps))
+    {
+        lookAgainSoon();
+    }
+
+    bool done() const { return mTaken == mSteps.size(); }
+    int leftOpen() const { return mLeftOpen; }
+
+private:
+    // A fresh timer each time: a step may wait inside a dialog that its click opened, and
+    // Qt does not fire a timer again while its own handler runs.
+    void lookAgainSoon() { QTimer::singleShot(20, this, &UserAtTheDialogs::answerNext); }
+
+    void answerNext()
+    {
+        lookAgainSoon();
+        QWidget *dialog = QApplication::activeModalWidget();
+        if (!dialog || !dialog->isVisible())
+            return;
+        if (mTaken < mSteps.size())
+            mSteps.at(mTaken++)(dialog);
+        if (dialog->isVisible()) {
+            ++mLeftOpen;
+            if (auto *modalDialog = qobject_cast<QDialog *>(dialog))
+                modalDialog->reject();
+            else
+                dialog->close();
+        }
+    }
+
+    QList<Step> mSteps;
+    qsizetype mTaken = 0;
+    int mLeftOpen = 0;
+};
+
+QLineEdit *nameField(QFileDialog *dialog)
+{
+    return dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+}
+
+// Qt's own save dialog: `look` sees it as it came up; then `name` is typed into its name
+// field and Save pressed.
+UserAtTheDialogs::Step typeAndSave(const QString &name, const std::function<void(QFileDialog *)> &look = {})
+{
+    return [name, look](QWidget *widget) {
+        auto *dialog = qobject_cast<QFileDialog *>(widget);
+        QVERIFY2(dialog, "a save dialog should be up");
+        if (look)
+            look(dialog);
+        auto *buttons = dialog->findChild<QDialogButtonBox *>();
+        QPushButton *save = buttons ? buttons->button(QDialogButtonBox::Save) : nullptr;
+        QVERIFY(nameField(dialog) && save);
+        nameField(dialog)->setText(name);
+        QVERIFY(save->isEnabled());
+        save->click();
+    };
+}
+
+UserAtTheDialogs::Step cancel(const std::function<void(QFileDialog *)> &look)
+{
+    return [look](QWidget *widget) {
+        auto *dialog = qobject_cast<QFileDialog *>(widget);
+        QVERIFY2(dialog, "a save dialog should be up");
+        look(dialog);
+        dialog->reject();
+    };
+}
+
+UserAtTheDialogs::Step answerQuestion(QMessageBox::StandardButton answer, QString *text)
+{
+    return [answer, text](QWidget *widget) {
+        auto *question = qobject_cast<QMessageBox *>(widget);
+        QVERIFY2(question, "a question should be up");
+        *text = question->text();
+        QVERIFY(question->button(answer));
+        question->button(answer)->click();
+    };
+}
+
+winDropFiles *shownWindow()
+{
+    auto *window = new winDropFiles;
+    window->show();
+    return QTest::qWaitForWindowExposed(window, 20000) ? window : nullptr;
+}
+
+} // namespace
+
+class TstWinDropFiles : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void window_hasDesignedProperties();
+    void resize_keepsDropAreaMargins_data();
+    void resize_keepsDropAreaMargins();
+    void drop_collectsItemsAndDefersProcessing();
+    void processDrop_failureIsReportedAndNextDropStartsAfresh();
+    void dropDuringDialog_isProcessedAfterTheRun();
+    void twoWindows_processTheirOwnDrops();
+    void closeShortcut_closesActiveWindowOnly();
+    void realDialog_savesWhereTheUserSays();
+    void realDialog_givesATypedNameTheSrtExtension_data();
+    void realDialog_givesATypedNameTheSrtExtension();
+    void realDialog_asksBeforeReplacingUnderTheCompletedName_data();
+    void realDialog_asksBeforeReplacingUnderTheCompletedName();
+
+private:
+    QTemporaryDir *mDir = nullptr;
+    QList<Platform::Failure> mFailures;
+};
+
+void TstWinDropFiles::init()
+{
+    mDir = new QTemporaryDir;
+    QVERIFY(mDir->isValid());
+    mFailures.clear();
+    Platform::setFailureReporter([this](const Platform::Failure &f) { mFailures.append(f); });
+}
+
+void TstWinDropFiles::cleanup()
+{
+    Platform::setFailureReporter({});
+    QList<QPointer<QWidget>> windows;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        windows.append(w);
+    for (const QPointer<QWidget> &w : std::as_const(windows)) {
+        if (qobject_cast<winDropFiles *>(w))
+            delete w;
+    }
+    delete mDir;
+}
+
+void TstWinDropFiles::window_hasDesignedProperties()
+{
+    auto *window = new winDropFiles;
+    QVERIFY(!window->isVisible());
+    FileDropControl *area = window->ctlDrop();
+    QCOMPARE(area->dOffset, 0.0);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window, 20000));
+
+    QCOMPARE(window->windowTitle(), QStringLiteral("Vellumar"));
+    QCOMPARE(area->Caption, QStringLiteral("Drop .ass or .ssa file(s)"));
+    QCOMPARE(area->dOffset, 66.0); // set when the area opened
+    QCOMPARE(area->focusPolicy(), Qt::NoFocus);
+    QCOMPARE(area->parentWidget(), window->contentArea());
+    QVERIFY(area->acceptDrops());
+    QVERIFY(!window->acceptDrops() && !window->contentArea()->acceptDrops()); // not the margin
+    QVERIFY(window->marfDrop.isEmpty());
+    QVERIFY(window->windowFlags() & Qt::WindowMinimizeButtonHint);
+    QVERIFY(window->windowFlags() & Qt::WindowMaximizeButtonHint);
+    QCOMPARE(window->FileOpen()->text(), QStringLiteral("Open..."));
+}
+
+void TstWinDropFiles::resize_keepsDropAreaMargins_data()
+{
+    QTest::addColumn<QSize>("requested");
+    QTest::addColumn<QSize>("content");
+    QTest::addColumn<QRect>("area");
+
+    QTest::newRow("designed")      << QSize()          << QSize(312, 300) << QRect(20, 20, 272, 260);
+    QTest::newRow("minimum")       << QSize(300, 300)  << QSize(300, 300) << QRect(20, 20, 260, 260);
+    QTest::newRow("below minimum") << QSize(200, 150)  << QSize(300, 300) << QRect(20, 20, 260, 260);
+    QTest::newRow("large")         << QSize(900, 700)  << QSize(900, 700) << QRect(20, 20, 860, 660);
+}
+
+void TstWinDropFiles::resize_keepsDropAreaMargins()
+{
+    QFETCH(QSize, requested);
+    QFETCH(QSize, content);
+    QFETCH(QRect, area);
+
+    winDropFiles *window = shownWindow();
+    QVERIFY(window);
+    if (requested.isValid())
+        window->resize(requested + (window->size() - window->contentArea()->size()));
+    QTRY_COMPARE_WITH_TIMEOUT(window->contentArea()->size(), content, 20000);
+    QCOMPARE(window->ctlDrop()->geometry(), area);
+}
+
+void TstWinDropFiles::drop_collectsItemsAndDefersProcessing()
+{
+    const QDir dir(mDir->path());
+    makeFiles(dir, {"b.ass", "a.ass", "c.txt"});
+    FakeSaveDialog dialog;
+    winDropFiles *window = shownWindow();
+    QVERIFY(window);
+
+    drop(window, dir, {"b.ass", "a.ass", "c.txt"});
+    // Nothing is read or asked inside the drop event itself.
+    QVERIFY(dialog.suggested.isEmpty());
+    QCOMPARE(window->marfDrop.size(), 3);
+    QCOMPARE(window->marfDrop.at(0).fileName(), QStringLiteral("b.ass"));
+    QCOMPARE(window->marfDrop.at(2).fileName(), QStringLiteral("c.txt"));
+
+    // One drop, one run: once the run has ended (drops waiting behind it would have kept
+    // it going), no second pass has asked about the same files.
+    QTRY_VERIFY_WITH_TIMEOUT(!window->mbProcessing, 20000);
+    QCOMPARE(dialog.suggested, (QStringList{"b.srt", "a.srt"}));
+    QVERIFY(window->marfDrop.isEmpty());
+    QCOMPARE(dialog.filter, QStringLiteral("SubRip/SRT Subtitles (*.srt)"));
+    QCOMPARE(dialog.parents.first(), window);
+}
+
+void TstWinDropFiles::processDrop_failureIsReportedAndNextDropStartsAfresh()
+{
+    // A folder named like a subtitle is accepted by its name and then cannot be read.
+    const QDir dir(mDir->path());
+    makeFiles(dir, {"Broken.ass/", "After.ass", "Next.ass"});
+    FakeSaveDialog dialog;
+    winDropFiles *window = shownWindow();
+    QVERIFY(window);
+
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("^Unhandled")));
+    drop(window, dir, {"Broken.ass", "After.ass"});
+    QTRY_COMPARE_WITH_TIMEOUT(mFailures.size(), 1, 20000);
+    QCOMPARE(mFailures.first().kind, QStringLiteral("SubtitleFileError"));
+    QVERIFY2(mFailures.first().message.contains(QLatin1String("Broken.ass")), qPrintable(mFailures.first().message));
+    QVERIFY(dialog.suggested.isEmpty());      // the run ended before After.ass
+    QCOMPARE(window->marfDrop.size(), 2);     // and left its list as it was
+
+    dialog.answers = {dir.filePath(QStringLiteral("next.srt"))};
+    drop(window, dir, {"Next.ass"});
+    QTRY_VERIFY_WITH_TIMEOUT(!window->mbProcessing, 20000);
+    QCOMPARE(dialog.suggested, QStringList{"Next.srt"});
+    QVERIFY(window->marfDrop.isEmpty());
+    QCOMPARE(readFile(dir.filePath(QStringLiteral("next.srt"))), ConvertASSToSRT(QByteArrayView(Dialogue)));
+}
+
+void TstWinDropFiles::dropDuringDialog_isProcessedAfterTheRun()
+{
+    const QDir dir(mDir->path());
+    makeFiles(dir, {"a.ass", "b.ass", "c.ass", "d.ass"});
+    FakeSaveDialog dialog;
+    dialog.answers = {dir.filePath(QStringLiteral("a.srt")), dir.filePath(QStringLiteral("b.srt")),
+                      dir.filePath(QStringLiteral("c.srt")), dir.filePath(QStringLiteral("d.srt"))};
+    winDropFiles *window = shownWindow();
+    QVERIFY(window);
+    QList<QFileInfo> listDuringRun;
+    dialog.whileOpen = [&](int call) {
+        if (call == 0) {
+            drop(window, dir, {"c.ass"});
+            drop(window, dir, {"d.ass"});
+            listDuringRun = window->marfDrop;
+        }
+    };
+
+    drop(window, dir, {"a.ass", "b.ass"});
+    QTRY_COMPARE_WITH_TIMEOUT(dialog.suggested, (QStringList{"a.srt", "b.srt", "c.srt", "d.srt"}), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->mbProcessing, 20000);
+    QCOMPARE(listDuringRun.size(), 2);
+    QCOMPARE(listDuringRun.at(1).fileName(), QStringLiteral("b.ass"));
+    for (const QString &name : QStringList{"a.srt", "b.srt", "c.srt", "d.srt"})
+        QVERIFY(QFileInfo::exists(dir.filePath(name)));
+}
+
+void TstWinDropFiles::twoWindows_processTheirOwnDrops()
+{
+    const QDir dir(mDir->path());
+    makeFiles(dir, {"one.ass", "two.ass"});
+    FakeSaveDialog dialog; // every dialog cancelled
+    winDropFiles *first = shownWindow();
+    winDropFiles *second = shownWindow();
+    QVERIFY(first && second);
+
+    drop(first, dir, {"one.ass"});
+    drop(second, dir, {"two.ass"});
+    QCOMPARE(first->marfDrop.first().fileName(), QStringLiteral("one.ass"));
+    QCOMPARE(second->marfDrop.first().fileName(), QStringLiteral("two.ass"));
+    QTRY_COMPARE_WITH_TIMEOUT(dialog.suggested.size(), 2, 20000);
+    QCOMPARE(dialog.suggested, (QStringList{"one.srt", "two.srt"}));
+    QCOMPARE(dialog.parents, (QList<QWidget *>{first, second}));
+}
+
+void TstWinDropFiles::closeShortcut_closesActiveWindowOnly()
+{
+    winDropFiles *first = shownWindow();
+    winDropFiles *second = shownWindow();
+    QVERIFY(first && second);
+    QPointer<winDropFiles> secondAlive(second);
+    second->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(second, 20000));
+
+    QTest::keyClick(second, Qt::Key_W, Qt::ControlModifier); // "Close", Ctrl+W
+    QTRY_VERIFY_WITH_TIMEOUT(!secondAlive, 20000);
+    QVERIFY(first->isVisible());
+}
+
+void TstWinDropFiles::realDialog_savesWhereTheUserSays()
+{
+    // Runs before any other real save of this program: until the first one the dialog opens
+    // wherever Qt opens it.
+    const QDir dir(mDir->path());
+    makeFiles(dir, {"Movie.en.ass", "Other.ass", "elsewhere/"});
+    const QDir elsewhere(dir.filePath(QStringLiteral("elsewhere")));
+    winDropFiles *window = shownWindow();
+    QVERIFY(window);
+
+    QList<QFileDialog::AcceptMode> modes;
+    QStringList filters;
+    QStringList suggested;
+    QStringList startFolders;
+    const auto look = [&](QFileDialog *dialog) {
+        modes.append(dialog->acceptMode());
+        filters.append(dialog->nameFilters());
+        suggested.append(nameField(dialog)->text());
+        startFolders.append(dialog->directory().absolutePath());
+    };
+    // The second name is typed without a folder: it lands where the dialog opened.
+    UserAtTheDialogs user({typeAndSave(elsewhere.filePath(QStringLiteral("first")), look),
+                           typeAndSave(QStringLiteral("second.en"), look)});
+
+    drop(window, dir, {"Movie.en.ass", "Other.ass"});
+    QTRY_VERIFY_WITH_TIMEOUT(user.done() && !window->mbProcessing, 20000);
+    QCOMPARE(user.leftOpen(), 0);
+    QVERIFY(mFailures.isEmpty());
+    QCOMPARE(modes, QList<QFileDialog::AcceptMode>(2, QFileDialog::AcceptSave));
+    QCOMPARE(filters, QStringList(2, QStringLiteral("SubRip/SRT Subtitles (*.srt)")));
+    QCOMPARE(suggested, (QStringList{"Movie.en.srt", "Other.srt"}));
+    // Qt opens its dialog in the working folder; the second opens where the first saved.
+    QCOMPARE(startFolders, (QStringList{QDir::currentPath(), elsewhere.absolutePath()}));
+    QCOMPARE(elsewhere.entryList(QDir::Files, QDir::Name), (QStringList{"first.srt", "second.en.srt"}));
+    for (const QString &name : elsewhere.entryList(QDir::Files))
+        QCOMPARE(readFile(elsewhere.filePath(name)), ConvertASSToSRT(QByteArrayView(Dialogue)));
+}
+
+void TstWinDropFiles::realDialog_givesATypedNameTheSrtExtension_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("saved");
+
+    QTest::newRow("no extension")      << "movie"     << "movie.srt";
+    QTest::newRow("another extension") << "movie.en"  << "movie.en.srt";
+    QTest::newRow("trailing dot")      << "movie."    << "movie.srt";
+    QTest::newRow("srt")               << "movie.srt" << "movie.srt";
+    QTest::newRow("srt in capitals")   << "Movie.SRT" << "Movie.SRT";
+}
+
+void TstWinDropFiles::realDialog_givesATypedNameTheSrtExtension()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, saved);
+
+    const QDir dir(mDir->path());
+    makeFiles(dir, {"Film.ass"});
+    winDropFiles *window = shownWindow();
+    QVERIFY(window);
+    UserAtTheDialogs user({typeAndSave(dir.filePath(typed))});
+
+    drop(window, dir, {"Film.ass"});
+    QTRY_VERIFY_WITH_TIMEOUT(user.done() && !window->mbProcessing, 20000);
+    QCOMPARE(user.leftOpen(), 0);
+    QVERIFY(mFailures.isEmpty());
+    QCOMPARE(dir.entryList(QDir::Files, QDir::Name), (QStringList{"Film.ass", saved}));
+    QCOMPARE(readFile(dir.filePath(saved)), ConvertASSToSRT(QByteArrayView(Dialogue)));
+}
+
+void TstWinDropFiles::realDialog_asksBeforeReplacingUnderTheCompletedName_data()
+{
+    QTest::addColumn<bool>("replace");
+
+    QTest::newRow("replaced") << true;
+    QTest::newRow("declined, then cancelled") << false;
+}
+
+void TstWinDropFiles::realDialog_asksBeforeReplacingUnderTheCompletedName()
+{
+    QFETCH(bool, replace);
+
+    const QDir dir(mDir->path());
+    makeFiles(dir, {"Film.ass"});
+    const QByteArray older = "an older file\n";
+    {
+        QFile existing(dir.filePath(QStringLiteral("movie.en.srt")));
+        QVERIFY(existing.open(QIODevice::WriteOnly));
+        QVERIFY(existing.write(older) == older.size());
+    }
+    winDropFiles *window = shownWindow();
+    QVERIFY(window);
+    QString question;
+    QString reopenedIn;
+    QString reopenedWith;
+    // What the user typed does not exist, so the dialog asks nothing itself.
+    QList<UserAtTheDialogs::Step> steps{typeAndSave(dir.filePath(QStringLiteral("movie.en"))),
+                                        answerQuestion(replace ? QMessageBox::Yes : QMessageBox::No, &question)};
+    if (!replace) {
+        steps.append(cancel([&](QFileDialog *dialog) {
+            reopenedIn = dialog->directory().absolutePath();
+            reopenedWith = nameField(dialog)->text();
+        }));
+    }
+    UserAtTheDialogs user(steps);
+
+    drop(window, dir, {"Film.ass"});
+    QTRY_VERIFY_WITH_TIMEOUT(user.done() && !window->mbProcessing, 20000);
+    QCOMPARE(user.leftOpen(), 0);
+    QVERIFY(mFailures.isEmpty());
+    QCOMPARE(question, QStringLiteral("\"movie.en.srt\" already exists.\nDo you want to replace it?"));
+    QCOMPARE(readFile(dir.filePath(QStringLiteral("movie.en.srt"))),
+             replace ? ConvertASSToSRT(QByteArrayView(Dialogue)) : older);
+    if (!replace) {
+        // Declined, the dialog comes back with the completed name, to choose again.
+        QCOMPARE(reopenedIn, dir.absolutePath());
+        QCOMPARE(reopenedWith, QStringLiteral("movie.en.srt"));
+    }
+    QCOMPARE(dir.entryList(QDir::Files, QDir::Name), (QStringList{"Film.ass", "movie.en.srt"}));
+}
+
+int main(int argc, char **argv)
+{
+    Platform::Application app(argc, argv);
+    TstWinDropFiles test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_windropfiles.moc"

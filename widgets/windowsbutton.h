@@ -1,0 +1,28 @@
+#ifndef VELLUMAR_WIDGETS_WINDOWSBUTTON_H
+#define VELLUMAR_WIDGETS_WINDOWSBUTTON_H
+
+#include <QPushButton>
+
+// A push button that, when it first opens (is first shown) in its window, makes itself
+// 24 high and moves up by one, whatever its window designed for it; then it emits Open.
+class WindowsButton : public QPushButton
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(WindowsButton)
+
+public:
+    explicit WindowsButton(QWidget *parent = nullptr);
+    explicit WindowsButton(const QString &text, QWidget *parent = nullptr);
+
+signals:
+    void Open();
+
+protected:
+    virtual void Event_Open();
+    void showEvent(QShowEvent *event) override;
+
+private:
+    bool mbOpened = false;
+};
+
+#endif // VELLUMAR_WIDGETS_WINDOWSBUTTON_H
