@@ -1,6 +1,8 @@
 #include "htmlview.h"
 
 #include "htmlviewengine.h"
+#include "platform/browser.h"
+#include "platform/failurereport.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -94,9 +96,9 @@ HtmlView::HtmlView(QWidget *parent)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    mView = mEngine.createView(this, [this](const QUrl &url) {
-        emit DocumentComplete(this, url.toString());
-    });
+    mView = mEngine.createView(
+        this, [this](const QUrl &url) { emit DocumentComplete(this, url.toString()); },
+        [](const QUrl &url) { Platform::runGuarded([&url] { Platform::openInBrowser(url); }); });
     layout->addWidget(mView);
     setFocusProxy(mView);
 }

@@ -20,15 +20,21 @@ public:
 
     virtual ~HtmlViewEngine() = default;
 
-    // A new view, child of parent. onDocumentComplete runs whenever a load in it finishes,
-    // with the address it finished at.
-    virtual QWidget *createView(QWidget *parent,
-                                std::function<void(const QUrl &)> onDocumentComplete) = 0;
+    using UrlHandler = std::function<void(const QUrl &)>;
+
+    // A new view, child of parent. It shows the documents that load() asks for and nothing
+    // more: no script runs, and it goes nowhere on its own. onDocumentComplete runs once for
+    // each load, when it has finished (also when it failed), with the address it finished
+    // at. A click on an http or https link leaves the view as it is and runs onLinkClicked
+    // with the link's address; other links do nothing.
+    virtual QWidget *createView(QWidget *parent, UrlHandler onDocumentComplete,
+                                UrlHandler onLinkClicked) = 0;
+    // Loads url, following its server's redirects within the same scheme.
     virtual void load(QWidget *view, const QUrl &url) = 0;
     virtual void edit(QWidget *view, EditAction action) = 0;
 };
 
-#define HtmlViewEngine_iid "org.vellumar.HtmlViewEngine/1.0"
+#define HtmlViewEngine_iid "org.vellumar.HtmlViewEngine/2.0"
 Q_DECLARE_INTERFACE(HtmlViewEngine, HtmlViewEngine_iid)
 
 #endif // UPDATES_HTMLVIEWENGINE_H
